@@ -1,0 +1,12 @@
+# One set of compile options for every target of the project.
+add_library(zentrel_options INTERFACE)
+target_compile_options(zentrel_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-multichar
+  $<$<BOOL:${ZENTREL_WERROR}>:-Werror>)
+target_compile_features(zentrel_options INTERFACE cxx_std_20)
+
+if(ZENTREL_SANITIZE)
+  set(_sanitize -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(zentrel_options INTERFACE ${_sanitize})
+  target_link_options(zentrel_options INTERFACE ${_sanitize})
+endif()

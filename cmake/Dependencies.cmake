@@ -1,0 +1,10 @@
+# Libraries found on the system; ./dev installs their Debian packages.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(SDL2_TTF REQUIRED IMPORTED_TARGET SDL2_ttf)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+find_package(ZLIB REQUIRED)
+find_package(X11 REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)

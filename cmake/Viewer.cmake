@@ -1,0 +1,25 @@
+# The viewer: its classes as zentrel_core, and the zentrel program.
+file(GLOB ZENTREL_CORE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/app/*.cpp
+  ${PROJECT_SOURCE_DIR}/window/*.cpp
+  ${PROJECT_SOURCE_DIR}/probe/*.cpp
+  ${PROJECT_SOURCE_DIR}/support/*.cpp)
+list(REMOVE_ITEM ZENTREL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/app/main.cpp)
+if(NOT ZENTREL_CORE_SOURCES)
+  set(ZENTREL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+endif()
+
+add_library(zentrel_core STATIC ${ZENTREL_CORE_SOURCES})
+target_include_directories(zentrel_core PUBLIC
+  ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR}/window
+  ${PROJECT_SOURCE_DIR}/probe ${PROJECT_SOURCE_DIR}/support)
+target_link_libraries(zentrel_core PUBLIC kit_headers zentrel_options)
+
+if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
+  file(GLOB ZENTREL_RESOURCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.cpp)
+  add_executable(zentrel ${PROJECT_SOURCE_DIR}/app/main.cpp ${ZENTREL_RESOURCE_SOURCES})
+  target_link_libraries(zentrel PRIVATE zentrel_core kit zentrel_options)
+  # The program image exports its symbols so that archived objects can be
+  # instantiated by class name.
+  set_target_properties(zentrel PROPERTIES ENABLE_EXPORTS ON)
+endif()

@@ -1,0 +1,1 @@
+// Stands in for an area of the kit that has no source file yet.

@@ -1,0 +1,91 @@
+// The one boundary between the kit and the world of pixels and input.
+//
+// A Display owns native windows. The kit's windows render into their own
+// backing stores and hand finished pixels over with Present; the Display
+// delivers mouse and close events to each window's EventSink. All calls are
+// thread-safe; no Display code ever takes a looper's lock, and an EventSink
+// is called on the Display's own thread (SDL) or on the caller's (headless).
+//
+// Pixels are 32-bit 0xAARRGGBB words (B_RGB32 as the kit stores it), rows top
+// to bottom. Geometry is in whole screen pixels: the kit turns a float frame
+// (l, t, r, b) into the pixel rectangle left = round(l), top = round(t),
+// width = round(r) - round(l) + 1, height = round(b) - round(t) + 1.
+#ifndef KIT_BACKEND_DISPLAY_H
+#define KIT_BACKEND_DISPLAY_H
+
+#include <SupportDefs.h>
+
+#include <string>
+
+namespace kit {
+
+struct PixelRect {
+    int32 left = 0;
+    int32 top = 0;
+    int32 width = 0;
+    int32 height = 0;
+};
+
+// How a native window behaves; set once, at creation.
+struct WindowStyle {
+    bool borderless = false;   // no title bar or frame
+    bool floating = false;     // above the windows of all applications
+    bool avoidFocus = false;   // never takes the keyboard focus
+    bool resizable = true;     // the user may resize it
+    bool popupMenu = false;    // a menu opened above everything, closed on an outside click
+};
+
+enum class MouseEventKind { Down, Up, Moved };
+
+// Receives a native window's input. Coordinates are in the window's own pixels.
+class EventSink {
+public:
+    virtual ~EventSink() = default;
+    virtual void MouseEvent(MouseEventKind kind, int32 x, int32 y, uint32 buttons) = 0;
+    // The window manager (or a test) asks the window to close.
+    virtual void CloseRequested() = 0;
+    // A press outside every window of the application while this one is a
+    // pop-up menu; the menu closes itself.
+    virtual void OutsideClick() {}
+};
+
+typedef int32 NativeWindowId; // 0 is no window
+
+// A 32-bit picture for window icons.
+struct IconImage {
+    int32 width = 0;
+    int32 height = 0;
+    const uint32* pixels = nullptr; // width * height words, 0xAARRGGBB
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // The display in use, created on first call: KIT_DISPLAY=sdl|headless,
+    // else SDL when a display is reachable and headless otherwise (with a
+    // one-line note on standard error).
+    static Display& Get();
+
+    virtual PixelRect ScreenFrame() = 0;
+
+    virtual NativeWindowId CreateWindow(const std::string& title, const PixelRect& frame,
+                                        const WindowStyle& style, EventSink* sink) = 0;
+    // After DestroyWindow returns, the sink is never called again.
+    virtual void DestroyWindow(NativeWindowId id) = 0;
+    virtual void SetTitle(NativeWindowId id, const std::string& title) = 0;
+    virtual void MoveWindow(NativeWindowId id, int32 left, int32 top) = 0;
+    virtual void ResizeWindow(NativeWindowId id, int32 width, int32 height) = 0;
+    virtual void ShowWindow(NativeWindowId id) = 0;
+    virtual void HideWindow(NativeWindowId id) = 0;
+    virtual void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) = 0;
+
+    // Copies `area` (window pixels) of a width x height picture whose rows
+    // are `stride` words apart; the Display keeps its own copy.
+    virtual void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
+                         int32 stride, const PixelRect& area) = 0;
+};
+
+} // namespace kit
+
+#endif

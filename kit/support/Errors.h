@@ -1,0 +1,58 @@
+// Status codes. B_OK is 0; every error is negative.
+#ifndef KIT_ERRORS_H
+#define KIT_ERRORS_H
+
+#include <climits>
+
+enum {
+    B_OK = 0,
+    B_ERROR = -1,
+
+    B_GENERAL_ERROR_BASE = INT_MIN,
+    B_NO_MEMORY = B_GENERAL_ERROR_BASE,
+    B_IO_ERROR,
+    B_PERMISSION_DENIED,
+    B_BAD_INDEX,
+    B_BAD_TYPE,
+    B_BAD_VALUE,
+    B_MISMATCHED_VALUES,
+    B_NAME_NOT_FOUND,
+    B_NAME_IN_USE,
+    B_TIMED_OUT,
+    B_INTERRUPTED,
+    B_WOULD_BLOCK,
+    B_CANCELED,
+    B_NO_INIT,
+    B_BUSY,
+    B_NOT_ALLOWED,
+    B_BAD_DATA,
+    B_UNSUPPORTED,
+
+    B_OS_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x1000,
+    B_BAD_THREAD_ID,
+    B_BAD_PORT_ID,
+    B_BAD_TEAM_ID,
+
+    B_APP_ERROR_BASE = B_GENERAL_ERROR_BASE + 0x3000,
+    B_BAD_REPLY,
+    B_DUPLICATE_REPLY,
+    B_MESSAGE_TO_SELF,
+    B_BAD_HANDLER,
+    B_ALREADY_RUNNING,
+    B_LAUNCH_FAILED,
+    B_AMBIGUOUS_APP_LAUNCH,
+    B_UNKNOWN_MIME_TYPE,
+    B_BAD_SCRIPT_SYNTAX,
+    B_LAUNCH_FAILED_NO_RESOLVE_LINK,
+    B_LAUNCH_FAILED_EXECUTABLE,
+    B_LAUNCH_FAILED_APP_NOT_FOUND,
+    B_LAUNCH_FAILED_APP_IN_TRASH,
+    B_LAUNCH_FAILED_NO_PREFERRED_APP,
+    B_LAUNCH_FAILED_FILES_APP_NOT_FOUND,
+    B_BAD_MIME_SNIFFER_RULE,
+};
+
+// A short English text for a status code ("no error", "bad value", ...).
+const char* strerror_kit(int error);
+
+#endif

@@ -1,0 +1,17 @@
+// The viewer's message codes: the 'stat' message that clients send, and the
+// four display-mode commands of a probe's mode menu. A probe stores the mode
+// command it last received as its display mode.
+#ifndef ZENTREL_MESSAGE_CODES_H
+#define ZENTREL_MESSAGE_CODES_H
+
+#include <SupportDefs.h>
+
+enum : uint32 {
+    STAT_MSG = 'stat',     // one batch of named samples from one client
+    MODE_OFF = 'm_of',     // no trace
+    MODE_SCROLL = 'm_sc',  // the most recent samples; every new probe starts here
+    MODE_ALL = 'm_al',     // the whole history spread over the graph's width
+    MODE_AVERAGE = 'm_av', // a running mean over the history
+};
+
+#endif

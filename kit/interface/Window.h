@@ -1,0 +1,116 @@
+// BWindow: a looper with a native window and a tree of views.
+//
+// A window is created hidden; its looper thread starts at the first Show().
+// Show and Hide are counted: a window shown once and hidden twice needs two
+// Shows to reappear. The frame is in screen coordinates; the native window
+// covers the pixels of the frame by the kit's rounding rule (a frame w wide
+// covers w + 1 pixels, see kit/backend/Display.h).
+//
+// The window keeps a 32-bit backing store. On its thread, after each message
+// and at each wake-up, it runs the pulse (Pulse() of every view with
+// B_PULSE_NEEDED, at the pulse rate), then the update pass for the
+// invalidated area, then hands the changed pixels to the display. Mouse
+// events go to the view under the pointer. A close from the window manager
+// arrives as B_QUIT_REQUESTED. A window works without a BApplication.
+#ifndef KIT_WINDOW_H
+#define KIT_WINDOW_H
+
+#include <InterfaceDefs.h>
+#include <Looper.h>
+#include <Rect.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class BView;
+
+namespace kit {
+class Canvas;
+class WindowSink;
+} // namespace kit
+
+class BWindow : public BLooper {
+public:
+    BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+            uint32 workspace = B_CURRENT_WORKSPACE);
+    // Deletes every view of the window.
+    virtual ~BWindow();
+
+    void Quit() override;
+    bool QuitRequested() override;
+    void MessageReceived(BMessage* message) override;
+    void DispatchMessage(BMessage* message, BHandler* target) override;
+
+    virtual void Show();
+    virtual void Hide();
+    bool IsHidden() const;
+
+    virtual void FrameMoved(BPoint newPosition);
+    virtual void FrameResized(float newWidth, float newHeight);
+
+    BRect Frame() const;
+    BRect Bounds() const;
+    void MoveTo(BPoint where);
+    void MoveTo(float x, float y);
+    void MoveBy(float dx, float dy);
+    void ResizeTo(float width, float height);
+    void ResizeBy(float dw, float dh);
+
+    const char* Title() const;
+    void SetTitle(const char* title);
+    window_look Look() const;
+    window_feel Feel() const;
+    uint32 Flags() const;
+    uint32 Workspaces() const;
+
+    // Microseconds between pulses; 0 stops them. Default 500000.
+    void SetPulseRate(bigtime_t rate);
+    bigtime_t PulseRate() const;
+
+    void AddChild(BView* child, BView* before = nullptr);
+    bool RemoveChild(BView* child);
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    BView* FindView(const char* name) const;
+
+    // Runs the pending update pass now (the window must be locked).
+    void UpdateIfNeeded();
+
+protected:
+    bigtime_t _NextWakeUp() override;
+    void _Woken() override;
+
+private:
+    friend class BView;
+
+    void _CreateNative();
+    void _Invalidate(BRect rect);
+    void _WakeUp();
+    void _RunPulse();
+    void _RunUpdate();
+    void _Present();
+    void _ResizeBacking();
+    void _DispatchMouse(BMessage* message);
+
+    BRect fFrame;
+    std::string fTitle;
+    window_look fLook;
+    window_feel fFeel;
+    uint32 fFlags;
+    uint32 fWorkspaces;
+    int32 fShowLevel = 1; // hidden while above 0
+    bigtime_t fPulseRate = 500000;
+    bigtime_t fNextPulse = 0;
+    BView* fTopView;
+    std::vector<uint32> fBacking;
+    std::unique_ptr<kit::Canvas> fCanvas;
+    BRect fInvalid;       // window coordinates, pending update
+    std::unique_ptr<kit::WindowSink> fSink;
+    int32 fNativeId = 0;
+    bool fRunning = false;
+    std::atomic<bool> fWakePending{false};
+};
+
+#endif

@@ -1,0 +1,100 @@
+#include "kit/private/app/LooperLock.h"
+
+#include "kit/private/app/Deadline.h"
+#include "kit/private/app/ThreadId.h"
+
+namespace kit {
+
+status_t LooperLock::Acquire(bigtime_t timeout)
+{
+    const thread_id self = CurrentThreadId();
+    std::unique_lock<std::mutex> guard(fMutex);
+    if (fDead)
+        return B_BAD_VALUE;
+    if (fOwner == self) {
+        fCount++;
+        return B_OK;
+    }
+    const Deadline deadline = Deadline::After(timeout);
+    auto available = [this] { return fDead || fOwner == 0; };
+    fWaiters++;
+    bool acquired = true;
+    if (deadline.IsInfinite())
+        fFreed.wait(guard, available);
+    else
+        acquired = fFreed.wait_until(guard, deadline.When(), available);
+    fWaiters--;
+    if (fDead)
+        return B_BAD_VALUE;
+    if (!acquired)
+        return B_TIMED_OUT;
+    fOwner = self;
+    fCount = 1;
+    return B_OK;
+}
+
+void LooperLock::Release()
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    if (fOwner != CurrentThreadId() || fCount == 0)
+        return;
+    if (--fCount == 0) {
+        fOwner = 0;
+        if (fWaiters > 0)
+            fFreed.notify_one();
+    }
+}
+
+int32 LooperLock::ReleaseAll()
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    if (fOwner != CurrentThreadId())
+        return 0;
+    const int32 count = fCount;
+    fCount = 0;
+    fOwner = 0;
+    if (fWaiters > 0)
+        fFreed.notify_one();
+    return count;
+}
+
+status_t LooperLock::Reacquire(int32 count)
+{
+    if (count <= 0)
+        return B_OK;
+    const status_t status = Acquire(B_INFINITE_TIMEOUT);
+    if (status != B_OK)
+        return status;
+    std::lock_guard<std::mutex> guard(fMutex);
+    fCount += count - 1;
+    return B_OK;
+}
+
+thread_id LooperLock::Owner() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return fOwner;
+}
+
+int32 LooperLock::Count() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return fCount;
+}
+
+bool LooperLock::IsHeldByCaller() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return fOwner == CurrentThreadId();
+}
+
+void LooperLock::MarkDead()
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fDead = true;
+    fOwner = 0;
+    fCount = 0;
+    fFreed.notify_all();
+}
+
+} // namespace kit

@@ -17,10 +17,12 @@
 #include <TypeConstants.h>
 
 #include <memory>
+#include <string_view>
 
 class BPoint;
 class BRect;
 struct rgb_color;
+class MessageField;
 
 class BMessage {
 public:
@@ -49,12 +51,22 @@ public:
     status_t RemoveName(const char* name);
     status_t MakeEmpty();
 
-    // Flattening; the format is docs/wire-format.md.
+    // Flattening; the format is docs/wire-format.md. FlattenedSize() is the
+    // number of bytes that Flatten writes, or B_BAD_TYPE when a field holds
+    // pointers, B_BAD_VALUE when the message is above the format's maximum.
+    // Unflatten replaces `what` and every field, or changes nothing and
+    // returns B_BAD_DATA when the bytes are not exactly one valid message.
     ssize_t FlattenedSize() const;
     status_t Flatten(char* buffer, ssize_t size) const;
     status_t Unflatten(const char* flatBuffer, ssize_t size);
 
-    // Adding values; each appends one value at the end of its field.
+    // Adding values; each appends one value at the end of its field. A value
+    // must fit its type: the type's size for fixed-size types, 0 or 1 for a
+    // bool, a NUL-terminated string without NUL inside, a valid flattened
+    // message (nested at most 32 deep); else B_BAD_VALUE. The type codes are
+    // those of TypeConstants.h except B_ANY_TYPE (else B_BAD_TYPE). A null
+    // name is B_BAD_VALUE; names are at most 65535 bytes. AddMessage keeps
+    // the message flattened, so one that holds a pointer cannot be added.
     status_t AddData(const char* name, type_code type, const void* data, ssize_t numBytes,
                      bool isFixedSize = true, int32 count = 1);
     status_t AddString(const char* name, const char* string);
@@ -74,8 +86,7 @@ public:
     // Finding values. `data` stays valid until the message changes.
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
                       ssize_t* numBytes) const;
-    status_t FindData(const char* name, type_code type, const void** data,
-                      ssize_t* numBytes) const;
+    status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
     status_t FindString(const char* name, int32 index, const char** string) const;
     status_t FindString(const char* name, const char** string) const;
     // The string, or null when there is none of that name, type and index.
@@ -153,7 +164,17 @@ public:
 
 private:
     struct Data;
-    std::unique_ptr<Data> fData;
+
+    const MessageField* FieldNamed(const char* name) const;
+    MessageField* FieldNamed(const char* name);
+    // The field `name` of `type` (B_ANY_TYPE: of any type), or why not.
+    status_t Lookup(const char* name, type_code type, const MessageField** field) const;
+    status_t LookupValue(const char* name, type_code type, int32 index,
+                         std::string_view* value) const;
+    status_t CreateField(const char* name, type_code type, ssize_t numBytes, bool isFixedSize,
+                         MessageField** field);
+
+    std::unique_ptr<Data> fData; // null while the message has no field
 };
 
 #endif

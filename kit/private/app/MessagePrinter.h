@@ -1,0 +1,16 @@
+// The readable dump behind BMessage::PrintToStream().
+#ifndef KIT_PRIVATE_APP_MESSAGE_PRINTER_H
+#define KIT_PRIVATE_APP_MESSAGE_PRINTER_H
+
+#include <cstdio>
+
+class BMessage;
+
+class MessagePrinter {
+public:
+    // Prints the message's code and every value, nested messages indented by
+    // `depth` more levels.
+    static void Print(const BMessage& message, FILE* out, int depth);
+};
+
+#endif

@@ -51,12 +51,4 @@ enum drawing_mode {
     B_OP_OVER,
 };
 
-// The kit's 256-colour palette, used by B_CMAP8 bitmaps.
-struct color_map {
-    int32 id;
-    rgb_color color_list[256];
-    uint8 inversion_map[256];
-    uint8 index_map[32768]; // 15-bit RGB (5 bits each) to nearest palette index
-};
-
 #endif

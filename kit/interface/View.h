@@ -28,6 +28,7 @@
 #include <Point.h>
 #include <Rect.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,7 @@ class BWindow;
 namespace kit {
 class Canvas;
 class Rasterizer;
+struct PixelBox;
 } // namespace kit
 
 class BView : public BHandler {
@@ -157,23 +159,21 @@ private:
     friend class BWindow;
     friend class BBitmap;
 
-    struct DrawContext {
-        BPoint origin;     // this view's (0, 0) in canvas coordinates
-        kit::Canvas* canvas;
-        BRect clip;        // visible area, canvas coordinates
-    };
+    struct DrawContext;
 
     void _Attach(BWindow* window, kit::Canvas* canvas);
     void _Detach();
     void _CallAllAttached();
+    void _SetFrame(BRect frame);
     void _ParentResized(float dw, float dh);
-    void _FrameChanged(BRect oldFrame);
     BPoint _OriginInCanvas() const;
+    BPoint _ScreenOrigin() const;
     BRect _VisibleInCanvas() const;
     std::optional<DrawContext> _Context() const;
-    kit::Rasterizer _Rasterizer(const DrawContext& context, pattern fill) const;
-    void _StrokePoints(const BPoint* points, int32 count, bool closed, pattern fill);
-    void _Update(BRect area);
+    // Runs one drawing operation with a rasteriser set to this view's
+    // colours and clip; the operation gets the view's origin in the canvas.
+    void _Draw(pattern fill, const std::function<void(kit::Rasterizer&, BPoint)>& operation);
+    void _Update(const kit::PixelBox& area);
     void _PulseTree();
     bool _NeedsPulse() const;
     BView* _ViewAt(BPoint where);
@@ -182,6 +182,7 @@ private:
     uint32 fResizingMode;
     uint32 fFlags;
     BView* fParent = nullptr;
+    bool fTopLevel = false; // the top view of a window or bitmap
     std::vector<BView*> fChildren;
     BWindow* fWindow = nullptr;
     kit::Canvas* fCanvas = nullptr;

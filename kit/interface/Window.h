@@ -86,12 +86,14 @@ private:
     friend class BView;
 
     void _CreateNative();
+    void _DestroyNative();
+    void _SetFrame(BRect frame);
+    void _ResizeBacking();
     void _Invalidate(BRect rect);
     void _WakeUp();
     void _RunPulse();
     void _RunUpdate();
     void _Present();
-    void _ResizeBacking();
     void _DispatchMouse(BMessage* message);
 
     BRect fFrame;
@@ -106,7 +108,7 @@ private:
     BView* fTopView;
     std::vector<uint32> fBacking;
     std::unique_ptr<kit::Canvas> fCanvas;
-    BRect fInvalid;       // window coordinates, pending update
+    BRect fInvalid; // window coordinates, pending update
     std::unique_ptr<kit::WindowSink> fSink;
     int32 fNativeId = 0;
     bool fRunning = false;

@@ -1,0 +1,474 @@
+#include "kit/backend/headless/HeadlessDisplay.h"
+
+#include "kit/private/interface/AtomicFile.h"
+#include "kit/private/interface/PngWriter.h"
+
+#include <AppDefs.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <unistd.h>
+
+namespace kit {
+
+namespace {
+
+constexpr uint32 kWhiteWord = 0xffffffff;
+
+// The write end of the dump thread's pipe; the signal handler only writes a
+// byte to it, which is async-signal-safe.
+std::atomic<int> sDumpPipe{-1};
+
+void DumpSignal(int)
+{
+    int fd = sDumpPipe.load();
+    if (fd >= 0) {
+        char byte = 'd';
+        [[maybe_unused]] ssize_t written = write(fd, &byte, 1);
+    }
+}
+
+int32 Layer(const WindowStyle& style)
+{
+    if (style.popupMenu)
+        return 2;
+    return style.floating ? 1 : 0;
+}
+
+std::string EscapeTitle(const std::string& title)
+{
+    std::string escaped;
+    for (char c : title) {
+        if (c == '\t')
+            escaped += "\\t";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\\')
+            escaped += "\\\\";
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+bool ParseScreenSize(const char* text, int32* width, int32* height)
+{
+    int w = 0;
+    int h = 0;
+    char extra = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > 16384 ||
+        h > 16384)
+        return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+} // namespace
+
+struct HeadlessDisplay::Window {
+    NativeWindowId id = 0;
+    std::string title;
+    PixelRect frame;
+    WindowStyle style;
+    EventSink* sink = nullptr;
+    bool visible = false;
+    uint64 stackKey = 0;
+    std::vector<uint32> pixels;
+    uint64 presents = 0;
+    uint64 pulses = 0;
+    int32 smallIcon = 0;
+    int32 largeIcon = 0;
+
+    bool Contains(int32 x, int32 y) const
+    {
+        return x >= frame.left && x < frame.left + frame.width && y >= frame.top &&
+               y < frame.top + frame.height;
+    }
+};
+
+HeadlessDisplay::HeadlessDisplay(int32 width, int32 height) : fWidth(width), fHeight(height)
+{
+    const char* prefix = std::getenv("KIT_HEADLESS_DUMP");
+    if (prefix != nullptr && *prefix != '\0')
+        StartDumpThread(prefix);
+}
+
+HeadlessDisplay::~HeadlessDisplay()
+{
+    if (fDumpThread.joinable()) {
+        sDumpPipe.store(-1);
+        close(fWakePipe[1]);
+        fDumpThread.join();
+        close(fWakePipe[0]);
+    }
+}
+
+std::unique_ptr<HeadlessDisplay> HeadlessDisplay::FromEnvironment()
+{
+    int32 width = 1024;
+    int32 height = 768;
+    const char* size = std::getenv("KIT_SCREEN");
+    if (size != nullptr && !ParseScreenSize(size, &width, &height))
+        std::fprintf(stderr, "kit: KIT_SCREEN=%s is not WxH; using 1024x768\n", size);
+    return std::make_unique<HeadlessDisplay>(width, height);
+}
+
+HeadlessDisplay* HeadlessDisplay::Active()
+{
+    return dynamic_cast<HeadlessDisplay*>(&Display::Get());
+}
+
+HeadlessDisplay::Window* HeadlessDisplay::Find(NativeWindowId id)
+{
+    auto found = fWindows.find(id);
+    return found != fWindows.end() ? found->second.get() : nullptr;
+}
+
+const HeadlessDisplay::Window* HeadlessDisplay::Find(NativeWindowId id) const
+{
+    auto found = fWindows.find(id);
+    return found != fWindows.end() ? found->second.get() : nullptr;
+}
+
+// Display.
+
+PixelRect HeadlessDisplay::ScreenFrame()
+{
+    return {0, 0, fWidth, fHeight};
+}
+
+NativeWindowId HeadlessDisplay::CreateWindow(const std::string& title, const PixelRect& frame,
+                                             const WindowStyle& style, EventSink* sink)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto window = std::make_unique<Window>();
+    window->id = fNextId++;
+    window->title = title;
+    window->frame = frame;
+    window->frame.width = std::max<int32>(frame.width, 1);
+    window->frame.height = std::max<int32>(frame.height, 1);
+    window->style = style;
+    window->sink = sink;
+    window->stackKey = fNextStackKey++;
+    window->pixels.assign(size_t(window->frame.width) * size_t(window->frame.height), kWhiteWord);
+    NativeWindowId id = window->id;
+    fWindows.emplace(id, std::move(window));
+    return id;
+}
+
+void HeadlessDisplay::DestroyWindow(NativeWindowId id)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fWindows.erase(id);
+    fChanged.notify_all();
+}
+
+void HeadlessDisplay::SetTitle(NativeWindowId id, const std::string& title)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (Window* window = Find(id))
+        window->title = title;
+}
+
+void HeadlessDisplay::MoveWindow(NativeWindowId id, int32 left, int32 top)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (Window* window = Find(id)) {
+        window->frame.left = left;
+        window->frame.top = top;
+    }
+}
+
+void HeadlessDisplay::ResizeWindow(NativeWindowId id, int32 width, int32 height)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    Window* window = Find(id);
+    if (window == nullptr)
+        return;
+    width = std::max<int32>(width, 1);
+    height = std::max<int32>(height, 1);
+    std::vector<uint32> pixels(size_t(width) * size_t(height), kWhiteWord);
+    int32 keepWidth = std::min(width, window->frame.width);
+    int32 keepHeight = std::min(height, window->frame.height);
+    for (int32 y = 0; y < keepHeight; y++) {
+        const uint32* from = window->pixels.data() + size_t(y) * size_t(window->frame.width);
+        std::copy(from, from + keepWidth, pixels.data() + size_t(y) * size_t(width));
+    }
+    window->pixels = std::move(pixels);
+    window->frame.width = width;
+    window->frame.height = height;
+}
+
+void HeadlessDisplay::ShowWindow(NativeWindowId id)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (Window* window = Find(id)) {
+        window->visible = true;
+        window->stackKey = fNextStackKey++;
+    }
+}
+
+void HeadlessDisplay::HideWindow(NativeWindowId id)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (Window* window = Find(id))
+        window->visible = false;
+}
+
+void HeadlessDisplay::SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (Window* window = Find(id)) {
+        window->smallIcon = small.width;
+        window->largeIcon = large.width;
+    }
+}
+
+void HeadlessDisplay::Present(NativeWindowId id, const uint32* pixels, int32 width,
+                              int32 height, int32 stride, const PixelRect& area)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    Window* window = Find(id);
+    if (window == nullptr || pixels == nullptr)
+        return;
+    int32 right = std::min({area.left + area.width, width, window->frame.width});
+    int32 bottom = std::min({area.top + area.height, height, window->frame.height});
+    int32 left = std::max<int32>(area.left, 0);
+    for (int32 y = std::max<int32>(area.top, 0); y < bottom; y++) {
+        const uint32* from = pixels + size_t(y) * size_t(stride);
+        uint32* to = window->pixels.data() + size_t(y) * size_t(window->frame.width);
+        for (int32 x = left; x < right; x++)
+            to[x] = from[x] | 0xff000000u;
+    }
+    window->presents++;
+    fChanged.notify_all();
+}
+
+// Test API.
+
+std::vector<const HeadlessDisplay::Window*> HeadlessDisplay::Stacked() const
+{
+    std::vector<const Window*> stacked;
+    for (const auto& entry : fWindows)
+        stacked.push_back(entry.second.get());
+    std::sort(stacked.begin(), stacked.end(), [](const Window* a, const Window* b) {
+        int32 layerA = Layer(a->style);
+        int32 layerB = Layer(b->style);
+        return layerA != layerB ? layerA < layerB : a->stackKey < b->stackKey;
+    });
+    return stacked;
+}
+
+Picture HeadlessDisplay::Screen() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    Picture screen{fWidth, fHeight, std::vector<uint32>(size_t(fWidth) * size_t(fHeight),
+                                                        kDesktopColor)};
+    for (const Window* window : Stacked()) {
+        if (!window->visible)
+            continue;
+        const PixelRect& frame = window->frame;
+        int32 left = std::max<int32>(frame.left, 0);
+        int32 right = std::min(frame.left + frame.width, fWidth);
+        int32 bottom = std::min(frame.top + frame.height, fHeight);
+        for (int32 y = std::max<int32>(frame.top, 0); y < bottom; y++) {
+            const uint32* from =
+                window->pixels.data() + size_t(y - frame.top) * size_t(frame.width);
+            uint32* to = screen.pixels.data() + size_t(y) * size_t(fWidth);
+            for (int32 x = left; x < right; x++)
+                to[x] = from[x - frame.left];
+        }
+    }
+    return screen;
+}
+
+Picture HeadlessDisplay::WindowPixels(NativeWindowId id) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* window = Find(id);
+    if (window == nullptr)
+        return Picture();
+    return {window->frame.width, window->frame.height, window->pixels};
+}
+
+std::vector<WindowInfo> HeadlessDisplay::Windows() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    std::vector<WindowInfo> windows;
+    for (const Window* window : Stacked()) {
+        windows.push_back({window->id, window->title, window->frame, window->style,
+                           window->visible, int32(windows.size())});
+    }
+    return windows;
+}
+
+std::optional<WindowInfo> HeadlessDisplay::FindWindow(const std::string& title) const
+{
+    std::vector<WindowInfo> windows = Windows();
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (window->title == title)
+            return *window;
+    }
+    return std::nullopt;
+}
+
+std::pair<int32, int32> HeadlessDisplay::IconSizes(NativeWindowId id) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* window = Find(id);
+    if (window == nullptr)
+        return {0, 0};
+    return {window->smallIcon, window->largeIcon};
+}
+
+const HeadlessDisplay::Window* HeadlessDisplay::WindowAt(int32 x, int32 y) const
+{
+    std::vector<const Window*> stacked = Stacked();
+    for (auto window = stacked.rbegin(); window != stacked.rend(); ++window) {
+        if ((*window)->visible && (*window)->Contains(x, y))
+            return *window;
+    }
+    return nullptr;
+}
+
+bool HeadlessDisplay::Click(int32 x, int32 y)
+{
+    // Sinks only post messages, so calling them under the mutex is safe, and
+    // it keeps DestroyWindow's promise that a sink is not called afterwards.
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* target = WindowAt(x, y);
+    if (target == nullptr || !target->style.popupMenu) {
+        bool closedMenu = false;
+        for (const Window* window : Stacked()) {
+            if (window->visible && window->style.popupMenu) {
+                window->sink->OutsideClick();
+                closedMenu = true;
+            }
+        }
+        if (closedMenu)
+            return true;
+    }
+    if (target == nullptr)
+        return false;
+    int32 localX = x - target->frame.left;
+    int32 localY = y - target->frame.top;
+    target->sink->MouseEvent(MouseEventKind::Down, localX, localY, B_PRIMARY_MOUSE_BUTTON);
+    target->sink->MouseEvent(MouseEventKind::Up, localX, localY, 0);
+    return true;
+}
+
+bool HeadlessDisplay::MoveMouse(int32 x, int32 y)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* target = WindowAt(x, y);
+    if (target == nullptr)
+        return false;
+    target->sink->MouseEvent(MouseEventKind::Moved, x - target->frame.left,
+                             y - target->frame.top, 0);
+    return true;
+}
+
+bool HeadlessDisplay::RequestClose(NativeWindowId id)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* window = Find(id);
+    if (window == nullptr)
+        return false;
+    window->sink->CloseRequested();
+    return true;
+}
+
+uint64 HeadlessDisplay::PresentCount(NativeWindowId id) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* window = Find(id);
+    return window != nullptr ? window->presents : 0;
+}
+
+uint64 HeadlessDisplay::PulseCount(NativeWindowId id) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* window = Find(id);
+    return window != nullptr ? window->pulses : 0;
+}
+
+void HeadlessDisplay::NotePulse(NativeWindowId id)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    if (Window* window = Find(id)) {
+        window->pulses++;
+        fChanged.notify_all();
+    }
+}
+
+bool HeadlessDisplay::WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout,
+                              bool pulses) const
+{
+    std::unique_lock<std::mutex> lock(fMutex);
+    return fChanged.wait_for(lock, std::chrono::microseconds(timeout), [&] {
+        const Window* window = Find(id);
+        return window != nullptr && (pulses ? window->pulses : window->presents) > after;
+    });
+}
+
+bool HeadlessDisplay::WaitForPresent(NativeWindowId id, uint64 after, bigtime_t timeout) const
+{
+    return WaitFor(id, after, timeout, false);
+}
+
+bool HeadlessDisplay::WaitForPulse(NativeWindowId id, uint64 after, bigtime_t timeout) const
+{
+    return WaitFor(id, after, timeout, true);
+}
+
+// Dumps.
+
+bool HeadlessDisplay::WriteDump(const std::string& prefix) const
+{
+    Picture screen = Screen();
+    std::string list;
+    for (const WindowInfo& window : Windows()) {
+        list += EscapeTitle(window.title) + '\t' + std::to_string(window.frame.left) + ',' +
+                std::to_string(window.frame.top) + ',' + std::to_string(window.frame.width) +
+                ',' + std::to_string(window.frame.height) + '\t' +
+                (window.visible ? "visible" : "hidden") + '\t' + std::to_string(window.order) +
+                '\n';
+    }
+    bool pictureWritten = PngWriter::Write(prefix + ".png", screen.pixels.data(), screen.width,
+                                           screen.height, screen.width);
+    return AtomicFile::Write(prefix + ".txt", list) && pictureWritten;
+}
+
+void HeadlessDisplay::StartDumpThread(const std::string& prefix)
+{
+    if (pipe2(fWakePipe, O_CLOEXEC) != 0) {
+        std::perror("kit: cannot set up KIT_HEADLESS_DUMP");
+        return;
+    }
+    sDumpPipe.store(fWakePipe[1]);
+    struct sigaction action = {};
+    action.sa_handler = DumpSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+    fDumpThread = std::thread(&HeadlessDisplay::DumpLoop, this, prefix);
+}
+
+void HeadlessDisplay::DumpLoop(std::string prefix)
+{
+    char byte = 0;
+    while (read(fWakePipe[0], &byte, 1) == 1) {
+        if (!WriteDump(prefix))
+            std::fprintf(stderr, "kit: cannot write the screen dump %s.png/.txt\n",
+                         prefix.c_str());
+    }
+}
+
+} // namespace kit

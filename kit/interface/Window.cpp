@@ -1,0 +1,406 @@
+#include <Window.h>
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <View.h>
+
+#include "kit/backend/Display.h"
+#include "kit/backend/headless/HeadlessDisplay.h"
+#include "kit/private/app/ThreadId.h"
+#include "kit/private/interface/Canvas.h"
+#include "kit/private/interface/Palette.h"
+#include "kit/private/interface/PixelBox.h"
+#include "kit/private/interface/WindowCodes.h"
+#include "kit/private/interface/WindowSink.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr rgb_color kWhite = {255, 255, 255, 255};
+
+kit::PixelRect ToPixelRect(BRect frame)
+{
+    kit::PixelBox box = kit::ToPixelBox(frame);
+    return {box.left, box.top, std::max<int32>(box.Width(), 1), std::max<int32>(box.Height(), 1)};
+}
+
+} // namespace
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
+                 uint32 flags, uint32 workspace)
+    : BLooper(title),
+      fFrame(frame),
+      fTitle(title != nullptr ? title : ""),
+      fLook(look),
+      fFeel(feel),
+      fFlags(flags),
+      fWorkspaces(workspace),
+      fTopView(new BView(frame.OffsetToCopy(0, 0), "top view", B_FOLLOW_ALL_SIDES, 0)),
+      fCanvas(std::make_unique<kit::Canvas>(kit::Surface())),
+      fSink(std::make_unique<kit::WindowSink>(this))
+{
+    _ResizeBacking();
+    fTopView->SetViewColor(kWhite);
+    fTopView->fTopLevel = true;
+    Lock();
+    fTopView->_Attach(this, fCanvas.get());
+    Unlock();
+}
+
+BWindow::~BWindow()
+{
+    _DestroyNative();
+    fTopView->_Detach();
+    delete fTopView;
+}
+
+void BWindow::Quit()
+{
+    if (Lock()) {
+        _DestroyNative();
+        Unlock();
+    }
+    BLooper::Quit();
+}
+
+bool BWindow::QuitRequested()
+{
+    return BLooper::QuitRequested();
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+    if (target == this) {
+        switch (message->what) {
+        case B_MOUSE_DOWN:
+        case B_MOUSE_UP:
+        case B_MOUSE_MOVED:
+            _DispatchMouse(message);
+            return;
+        case kit::kMsgWakeUp:
+            fWakePending = false;
+            return;
+        default:
+            break;
+        }
+    }
+    BLooper::DispatchMessage(message, target);
+}
+
+// Visibility.
+
+void BWindow::Show()
+{
+    if (!Lock())
+        return;
+    if (--fShowLevel == 0) {
+        if (fNativeId == 0)
+            _CreateNative();
+        _RunUpdate();
+        _Present();
+        kit::Display::Get().ShowWindow(fNativeId);
+    }
+    if (!fRunning) {
+        fRunning = true;
+        Run();
+    }
+    Unlock();
+}
+
+void BWindow::Hide()
+{
+    if (!Lock())
+        return;
+    if (++fShowLevel == 1 && fNativeId != 0)
+        kit::Display::Get().HideWindow(fNativeId);
+    Unlock();
+}
+
+bool BWindow::IsHidden() const
+{
+    return fShowLevel > 0;
+}
+
+void BWindow::_CreateNative()
+{
+    kit::WindowStyle style;
+    style.borderless = fLook == B_NO_BORDER_WINDOW_LOOK || fFeel == kit::kMenuWindowFeel;
+    style.floating = fFeel == B_FLOATING_ALL_WINDOW_FEEL || fFeel == B_FLOATING_APP_WINDOW_FEEL ||
+                     fFeel == B_FLOATING_SUBSET_WINDOW_FEEL || fFeel == kit::kMenuWindowFeel;
+    style.avoidFocus = (fFlags & B_AVOID_FOCUS) != 0;
+    style.resizable = (fFlags & B_NOT_RESIZABLE) == 0;
+    style.popupMenu = fFeel == kit::kMenuWindowFeel;
+    kit::Display& display = kit::Display::Get();
+    fNativeId = display.CreateWindow(fTitle, ToPixelRect(fFrame), style, fSink.get());
+    fCanvas->AddChanged(fCanvas->GetSurface().Box());
+}
+
+void BWindow::_DestroyNative()
+{
+    if (fNativeId == 0)
+        return;
+    kit::Display::Get().DestroyWindow(fNativeId);
+    fNativeId = 0;
+}
+
+// Geometry.
+
+BRect BWindow::Frame() const
+{
+    return fFrame;
+}
+
+BRect BWindow::Bounds() const
+{
+    return fFrame.OffsetToCopy(0, 0);
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+    _SetFrame(fFrame.OffsetToCopy(where));
+}
+
+void BWindow::MoveTo(float x, float y)
+{
+    MoveTo(BPoint(x, y));
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+    _SetFrame(fFrame.OffsetByCopy(dx, dy));
+}
+
+void BWindow::ResizeTo(float width, float height)
+{
+    BRect frame = fFrame;
+    frame.right = frame.left + width;
+    frame.bottom = frame.top + height;
+    _SetFrame(frame);
+}
+
+void BWindow::ResizeBy(float dw, float dh)
+{
+    ResizeTo(fFrame.Width() + dw, fFrame.Height() + dh);
+}
+
+void BWindow::_SetFrame(BRect frame)
+{
+    BRect old = fFrame;
+    if (frame == old)
+        return;
+    kit::PixelRect oldPixels = ToPixelRect(old);
+    fFrame = frame;
+    kit::PixelRect pixels = ToPixelRect(frame);
+    if (pixels.width != oldPixels.width || pixels.height != oldPixels.height) {
+        _ResizeBacking();
+        if (fNativeId != 0)
+            kit::Display::Get().ResizeWindow(fNativeId, pixels.width, pixels.height);
+    }
+    if (fNativeId != 0 && (pixels.left != oldPixels.left || pixels.top != oldPixels.top))
+        kit::Display::Get().MoveWindow(fNativeId, pixels.left, pixels.top);
+    fTopView->_SetFrame(Bounds());
+    if (frame.LeftTop() != old.LeftTop())
+        FrameMoved(frame.LeftTop());
+    if (frame.Width() != old.Width() || frame.Height() != old.Height())
+        FrameResized(frame.Width(), frame.Height());
+    _WakeUp();
+}
+
+void BWindow::FrameMoved(BPoint) {}
+void BWindow::FrameResized(float, float) {}
+
+void BWindow::_ResizeBacking()
+{
+    kit::PixelRect pixels = ToPixelRect(fFrame);
+    fBacking.assign(size_t(pixels.width) * size_t(pixels.height), kit::ColorWord(kWhite));
+    fCanvas->SetSurface(kit::Surface{reinterpret_cast<uint8*>(fBacking.data()), pixels.width,
+                                     pixels.height, pixels.width * 4, B_RGB32});
+    fCanvas->AddChanged(fCanvas->GetSurface().Box());
+    _Invalidate(Bounds());
+}
+
+// Title and flags.
+
+const char* BWindow::Title() const
+{
+    return fTitle.c_str();
+}
+
+void BWindow::SetTitle(const char* title)
+{
+    fTitle = title != nullptr ? title : "";
+    SetName(fTitle.c_str());
+    if (fNativeId != 0)
+        kit::Display::Get().SetTitle(fNativeId, fTitle);
+}
+
+window_look BWindow::Look() const
+{
+    return fLook;
+}
+
+window_feel BWindow::Feel() const
+{
+    return fFeel;
+}
+
+uint32 BWindow::Flags() const
+{
+    return fFlags;
+}
+
+uint32 BWindow::Workspaces() const
+{
+    return fWorkspaces;
+}
+
+// Pulses.
+
+void BWindow::SetPulseRate(bigtime_t rate)
+{
+    fPulseRate = std::max<bigtime_t>(rate, 0);
+    fNextPulse = 0;
+    _WakeUp();
+}
+
+bigtime_t BWindow::PulseRate() const
+{
+    return fPulseRate;
+}
+
+// Views.
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+    fTopView->AddChild(child, before);
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+    return fTopView->RemoveChild(child);
+}
+
+int32 BWindow::CountChildren() const
+{
+    return fTopView->CountChildren();
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+    return fTopView->ChildAt(index);
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+    for (int32 i = 0; i < fTopView->CountChildren(); i++) {
+        if (BView* found = fTopView->ChildAt(i)->FindView(name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The loop's work besides messages.
+
+void BWindow::_Invalidate(BRect rect)
+{
+    if (!rect.IsValid())
+        return;
+    fInvalid = fInvalid | rect;
+    _WakeUp();
+}
+
+void BWindow::_WakeUp()
+{
+    if (!fRunning || Thread() == kit::CurrentThreadId() || fWakePending.exchange(true))
+        return;
+    if (PostMessage(kit::kMsgWakeUp) != B_OK)
+        fWakePending = false;
+}
+
+bigtime_t BWindow::_NextWakeUp()
+{
+    if (fInvalid.IsValid())
+        return 0;
+    if (fPulseRate <= 0 || !fTopView->_NeedsPulse())
+        return B_INFINITE_TIMEOUT;
+    if (fNextPulse == 0)
+        fNextPulse = system_time() + fPulseRate;
+    return fNextPulse;
+}
+
+void BWindow::_Woken()
+{
+    if (fPulseRate > 0 && fNextPulse != 0 && system_time() >= fNextPulse)
+        _RunPulse();
+    _RunUpdate();
+    _Present();
+}
+
+void BWindow::_RunPulse()
+{
+    bigtime_t now = system_time();
+    fNextPulse += fPulseRate;
+    if (fNextPulse <= now)
+        fNextPulse = now + fPulseRate;
+    fTopView->_PulseTree();
+    if (kit::HeadlessDisplay* headless = kit::HeadlessDisplay::Active())
+        headless->NotePulse(fNativeId);
+}
+
+void BWindow::UpdateIfNeeded()
+{
+    _RunUpdate();
+    _Present();
+}
+
+void BWindow::_RunUpdate()
+{
+    if (!fInvalid.IsValid())
+        return;
+    kit::PixelBox area = kit::ToPixelBox(fInvalid) & fCanvas->GetSurface().Box();
+    fInvalid = BRect();
+    fCanvas->SetUpdateClip(area);
+    fTopView->_Update(area);
+    fCanvas->SetUpdateClip(std::nullopt);
+}
+
+void BWindow::_Present()
+{
+    kit::PixelBox changed = fCanvas->TakeChanged();
+    if (changed.IsEmpty() || fNativeId == 0)
+        return;
+    const kit::Surface& surface = fCanvas->GetSurface();
+    kit::Display::Get().Present(fNativeId, fBacking.data(), surface.width, surface.height,
+                                surface.width,
+                                {changed.left, changed.top, changed.Width(), changed.Height()});
+}
+
+// Mouse events, "where" in window coordinates, go to the view under the
+// pointer with "where" turned into its coordinates.
+void BWindow::_DispatchMouse(BMessage* message)
+{
+    BPoint where;
+    if (message->FindPoint("where", &where) != B_OK)
+        return;
+    BView* view = fTopView->_ViewAt(where);
+    BPoint local = where - view->_OriginInCanvas();
+    message->ReplacePoint("where", local);
+    switch (message->what) {
+    case B_MOUSE_DOWN:
+        view->MouseDown(local);
+        break;
+    case B_MOUSE_UP:
+        view->MouseUp(local);
+        break;
+    default:
+        view->MouseMoved(local, B_INSIDE_VIEW, nullptr);
+        break;
+    }
+}

@@ -1,0 +1,20 @@
+#include "kit/private/interface/Canvas.h"
+
+namespace kit {
+
+PixelBox Canvas::DrawableBox() const
+{
+    PixelBox box = fSurface.Box();
+    if (fUpdateClip)
+        box = box & *fUpdateClip;
+    return box;
+}
+
+PixelBox Canvas::TakeChanged()
+{
+    PixelBox changed = fChanged & fSurface.Box();
+    fChanged = PixelBox();
+    return changed;
+}
+
+} // namespace kit

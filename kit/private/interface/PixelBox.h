@@ -1,0 +1,67 @@
+// Whole-pixel rectangles and the kit's one rounding rule.
+//
+// A float coordinate v names the pixel floor(v + 0.5): pixel centres lie on
+// integers, and a half-way coordinate goes to the pixel right or below. A
+// rectangle (l, t, r, b) covers the pixels round(l)..round(r) and
+// round(t)..round(b), both inclusive.
+#ifndef KIT_PRIVATE_INTERFACE_PIXEL_BOX_H
+#define KIT_PRIVATE_INTERFACE_PIXEL_BOX_H
+
+#include <Rect.h>
+#include <SupportDefs.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+inline int32 RoundCoord(float v)
+{
+    return static_cast<int32>(std::floor(static_cast<double>(v) + 0.5));
+}
+
+// Inclusive on every side; empty when right < left or bottom < top.
+struct PixelBox {
+    int32 left = 0;
+    int32 top = 0;
+    int32 right = -1;
+    int32 bottom = -1;
+
+    bool IsEmpty() const { return right < left || bottom < top; }
+    int32 Width() const { return right - left + 1; }
+    int32 Height() const { return bottom - top + 1; }
+    bool Contains(int32 x, int32 y) const
+    {
+        return x >= left && x <= right && y >= top && y <= bottom;
+    }
+
+    PixelBox operator&(const PixelBox& other) const
+    {
+        return {std::max(left, other.left), std::max(top, other.top),
+                std::min(right, other.right), std::min(bottom, other.bottom)};
+    }
+    // The smallest box holding both; an empty operand is ignored.
+    PixelBox operator|(const PixelBox& other) const
+    {
+        if (IsEmpty())
+            return other;
+        if (other.IsEmpty())
+            return *this;
+        return {std::min(left, other.left), std::min(top, other.top),
+                std::max(right, other.right), std::max(bottom, other.bottom)};
+    }
+    bool operator==(const PixelBox& other) const = default;
+};
+
+// The pixels a rectangle covers; empty for an invalid rectangle.
+inline PixelBox ToPixelBox(BRect rect)
+{
+    if (!rect.IsValid())
+        return PixelBox();
+    return {RoundCoord(rect.left), RoundCoord(rect.top), RoundCoord(rect.right),
+            RoundCoord(rect.bottom)};
+}
+
+} // namespace kit
+
+#endif

@@ -1,0 +1,219 @@
+#include "kit/private/interface/Rasterizer.h"
+
+#include "kit/private/interface/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kit {
+
+Rasterizer::Rasterizer(const Surface& surface, PixelBox clip)
+    : fSurface(surface), fClip(clip & surface.Box())
+{
+    SetColors({0, 0, 0, 255}, {255, 255, 255, 255}, B_SOLID_HIGH);
+}
+
+void Rasterizer::SetColors(rgb_color high, rgb_color low, const pattern& fill)
+{
+    fHigh = Value(high);
+    fLow = Value(low);
+    fPattern = fill;
+    fSolid = std::all_of(fill.data, fill.data + 8, [&](uint8 row) { return row == fill.data[0]; }) &&
+             (fill.data[0] == 0 || fill.data[0] == 0xff);
+}
+
+uint32 Rasterizer::Value(rgb_color color) const
+{
+    if (fSurface.space == B_CMAP8)
+        return Palette::Kit().IndexFor(color);
+    return ColorWord(color);
+}
+
+bool Rasterizer::HighAt(int32 x, int32 y) const
+{
+    if (fSolid)
+        return fPattern.data[0] != 0;
+    return (fPattern.data[y & 7] >> (7 - (x & 7))) & 1;
+}
+
+void Rasterizer::Put(int32 x, int32 y)
+{
+    uint32 value = HighAt(x, y) ? fHigh : fLow;
+    if (fSurface.space == B_CMAP8)
+        fSurface.Row8(y)[x] = uint8(value);
+    else
+        fSurface.Row32(y)[x] = value;
+}
+
+void Rasterizer::Touch(const PixelBox& box)
+{
+    fTouched = fTouched | (box & fClip);
+}
+
+void Rasterizer::Plot(int32 x, int32 y)
+{
+    if (!fClip.Contains(x, y))
+        return;
+    Put(x, y);
+    Touch({x, y, x, y});
+}
+
+void Rasterizer::Span(int32 y, int32 x0, int32 x1)
+{
+    if (y < fClip.top || y > fClip.bottom)
+        return;
+    x0 = std::max(x0, fClip.left);
+    x1 = std::min(x1, fClip.right);
+    for (int32 x = x0; x <= x1; x++)
+        Put(x, y);
+    if (x0 <= x1)
+        Touch({x0, y, x1, y});
+}
+
+void Rasterizer::Line(IntPoint from, IntPoint to)
+{
+    int32 dx = std::abs(to.x - from.x);
+    int32 dy = -std::abs(to.y - from.y);
+    int32 stepX = from.x < to.x ? 1 : -1;
+    int32 stepY = from.y < to.y ? 1 : -1;
+    int32 error = dx + dy;
+    IntPoint at = from;
+    for (;;) {
+        Plot(at.x, at.y);
+        if (at.x == to.x && at.y == to.y)
+            break;
+        int32 twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.x += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.y += stepY;
+        }
+    }
+}
+
+void Rasterizer::StrokeBox(const PixelBox& box)
+{
+    if (box.IsEmpty())
+        return;
+    Span(box.top, box.left, box.right);
+    Span(box.bottom, box.left, box.right);
+    for (int32 y = box.top + 1; y < box.bottom; y++) {
+        Plot(box.left, y);
+        Plot(box.right, y);
+    }
+}
+
+void Rasterizer::FillBox(const PixelBox& box)
+{
+    PixelBox area = box & fClip;
+    for (int32 y = area.top; y <= area.bottom; y++)
+        Span(y, area.left, area.right);
+}
+
+void Rasterizer::Polyline(const std::vector<IntPoint>& points, bool closed)
+{
+    if (points.empty())
+        return;
+    if (points.size() == 1) {
+        Plot(points[0].x, points[0].y);
+        return;
+    }
+    for (size_t i = 1; i < points.size(); i++)
+        Line(points[i - 1], points[i]);
+    if (closed)
+        Line(points.back(), points.front());
+}
+
+void Rasterizer::FillPolygon(const std::vector<IntPoint>& points)
+{
+    if (points.empty())
+        return;
+    auto [low, high] = std::minmax_element(points.begin(), points.end(),
+                                           [](IntPoint a, IntPoint b) { return a.y < b.y; });
+    int32 top = std::max(low->y, fClip.top);
+    int32 bottom = std::min(high->y, fClip.bottom);
+    std::vector<double> crossings;
+    for (int32 y = top; y <= bottom; y++) {
+        crossings.clear();
+        for (size_t i = 0; i < points.size(); i++) {
+            IntPoint a = points[i];
+            IntPoint b = points[(i + 1) % points.size()];
+            // Half-open in y, so that a vertex shared by two edges counts once.
+            if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y))
+                crossings.push_back(a.x + double(y - a.y) * (b.x - a.x) / (b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2)
+            Span(y, int32(std::ceil(crossings[i])), int32(std::ceil(crossings[i + 1])) - 1);
+    }
+    Polyline(points, true);
+}
+
+uint32 Rasterizer::ReadWord(const Surface& surface, int32 x, int32 y) const
+{
+    if (surface.space == B_CMAP8)
+        return Palette::Kit().Word(surface.Row8(y)[x]);
+    return surface.Row32(y)[x] | 0xff000000u;
+}
+
+void Rasterizer::WriteWord(int32 x, int32 y, uint32 word)
+{
+    if (fSurface.space == B_CMAP8)
+        fSurface.Row8(y)[x] = Palette::Kit().IndexFor(WordColor(word));
+    else
+        fSurface.Row32(y)[x] = word;
+}
+
+void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width, int32 height,
+                           int32 pitch, rgb_color color)
+{
+    PixelBox area = PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} &
+                    fClip;
+    const int32 channels[3] = {color.red, color.green, color.blue};
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        const uint8* row = coverage + (y - leftTop.y) * pitch;
+        for (int32 x = area.left; x <= area.right; x++) {
+            int32 alpha = row[x - leftTop.x];
+            if (alpha == 0)
+                continue;
+            uint32 under = ReadWord(fSurface, x, y);
+            uint32 word = 0xff000000u;
+            for (int32 c = 0; c < 3; c++) {
+                int32 shift = 16 - 8 * c;
+                int32 below = int32((under >> shift) & 0xff);
+                int32 mixed = (channels[c] * alpha + below * (255 - alpha) + 127) / 255;
+                word |= uint32(mixed) << shift;
+            }
+            WriteWord(x, y, word);
+        }
+    }
+    Touch(area);
+}
+
+void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBox& to)
+{
+    PixelBox sourceArea = from & source.Box();
+    if (sourceArea.IsEmpty() || to.IsEmpty())
+        return;
+    PixelBox area = to & fClip;
+    bool sameSpace = source.space == fSurface.space;
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        int32 sy = from.top + int32(int64(y - to.top) * from.Height() / to.Height());
+        for (int32 x = area.left; x <= area.right; x++) {
+            int32 sx = from.left + int32(int64(x - to.left) * from.Width() / to.Width());
+            if (!sourceArea.Contains(sx, sy))
+                continue;
+            if (sameSpace && fSurface.space == B_CMAP8)
+                fSurface.Row8(y)[x] = source.Row8(sy)[sx];
+            else
+                WriteWord(x, y, ReadWord(source, sx, sy));
+        }
+    }
+    Touch(area);
+}
+
+} // namespace kit

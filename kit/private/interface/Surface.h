@@ -1,0 +1,26 @@
+// A picture to draw into: a window's backing store or a bitmap's pixels.
+#ifndef KIT_PRIVATE_INTERFACE_SURFACE_H
+#define KIT_PRIVATE_INTERFACE_SURFACE_H
+
+#include "kit/private/interface/PixelBox.h"
+
+#include <GraphicsDefs.h>
+
+namespace kit {
+
+// B_RGB32 rows hold 0xAARRGGBB words, B_CMAP8 rows palette indices.
+struct Surface {
+    uint8* bits = nullptr;
+    int32 width = 0;
+    int32 height = 0;
+    int32 bytesPerRow = 0;
+    color_space space = B_RGB32;
+
+    PixelBox Box() const { return {0, 0, width - 1, height - 1}; }
+    uint32* Row32(int32 y) const { return reinterpret_cast<uint32*>(bits + y * bytesPerRow); }
+    uint8* Row8(int32 y) const { return bits + y * bytesPerRow; }
+};
+
+} // namespace kit
+
+#endif

@@ -12,6 +12,9 @@ enum : uint32 {
     MODE_SCROLL = 'm_sc',  // the most recent samples; every new probe starts here
     MODE_ALL = 'm_al',     // the whole history spread over the graph's width
     MODE_AVERAGE = 'm_av', // a running mean over the history
+
+    // Within the application: a window has ended ("window": the pointer).
+    WINDOW_GONE = 'zwgn',
 };
 
 #endif

@@ -1,0 +1,97 @@
+// The viewer's own costs: one redraw cycle of a statistics window for
+// several probe counts, series lengths and display modes; appending samples;
+// the memory a stored sample takes.
+#include "GraphView.h"
+#include "MessageCodes.h"
+#include "Probe.h"
+#include "StatView.h"
+#include "ZentrelWin.h"
+
+#include <Message.h>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <string>
+
+namespace {
+
+// A hidden statistics window whose probes hold `samples` rising samples each.
+class Scene {
+public:
+    Scene(int32 probes, int32 samples, uint32 mode)
+    {
+        ZentrelWin::WinPos = BPoint(0, 0);
+        window = new ZentrelWin(BRect(100, 100, 400, 300), "bench");
+        window->Lock();
+        BMessage names(STAT_MSG);
+        for (int32 p = 0; p < probes; p++)
+            names.AddFloat(("probe" + std::to_string(p)).c_str(), 0);
+        window->MessageReceived(&names);
+        stat = dynamic_cast<StatView*>(window->FindView("theView"));
+        BView* graph = window->FindView("graph_view");
+        BMessage command(mode);
+        for (int32 p = 0; p < probes; p++) {
+            auto* probe = dynamic_cast<Probe*>(graph->ChildAt(p));
+            for (int32 i = 1; i < samples; i++)
+                probe->AddValue(float(i % 1000));
+            probe->MessageReceived(&command);
+        }
+    }
+    ~Scene()
+    {
+        window->Quit();
+    }
+
+    StatView* stat;
+
+private:
+    ZentrelWin* window;
+};
+
+void RedrawCycle(benchmark::State& state)
+{
+    Scene scene(int32(state.range(0)), int32(state.range(1)), uint32(state.range(2)));
+    scene.stat->Pulse(); // the first cycle also sums the history once
+    for (auto _ : state)
+        scene.stat->Pulse();
+    state.counters["probes"] = double(state.range(0));
+    state.counters["samples"] = double(state.range(1));
+}
+BENCHMARK(RedrawCycle)
+    ->ArgNames({"probes", "samples", "mode"})
+    ->ArgsProduct({{1, 8, 32}, {1000, 1000000, 10000000}, {MODE_SCROLL, MODE_ALL, MODE_AVERAGE, MODE_OFF}})
+    ->Unit(benchmark::kMicrosecond);
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+void Append(benchmark::State& state)
+{
+    const int32 samples = int32(state.range(0));
+    double bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Probe::ProbeFrame = BRect(0, 0, 291, 20);
+        const size_t before = HeapInUse();
+        auto* probe = new Probe("append", 16);
+        state.ResumeTiming();
+        for (int32 i = 0; i < samples; i++)
+            probe->AddValue(float(i));
+        state.PauseTiming();
+        bytes = double(HeapInUse() - before);
+        delete probe;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * samples);
+    state.counters["bytes_per_sample"] = bytes / samples;
+}
+BENCHMARK(Append)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+// Probe: one named series of samples and, at the same time, the row of
+// controls that shows it (colour swatch, name, latest value, range, mode
+// menu), plus the trace it strokes into the window's offscreen graph.
+//
+// Every access happens with the owning window locked: samples are appended
+// by the window's 'stat' handling, the labels and the trace are refreshed on
+// the window's own thread during its pulse.
+#ifndef ZENTREL_PROBE_H
+#define ZENTREL_PROBE_H
+
+#include <GraphicsDefs.h>
+#include <Rect.h>
+#include <SupportDefs.h>
+#include <View.h>
+
+#include <atomic>
+#include <vector>
+
+class BMenuField;
+class BPolygon;
+class BPopUpMenu;
+class BStringView;
+class ColorView;
+
+class Probe : public BView {
+public:
+    Probe(const char* name, int32 capacity);
+    ~Probe() override;
+
+    void MessageReceived(BMessage* message) override;
+    void AttachedToWindow() override;
+    void Draw(BRect updateRect) override;
+    void Pulse() override;
+
+    const char* Name() const;
+    rgb_color Color() const;
+
+    // The series.
+    void AddValue(float value);
+    void BufferCare();
+    // The n-th newest sample (n >= 1), normalised to 0..1 over the range.
+    float GetValue(long n) const;
+    // The sample at fraction `a` of the history counted back from the
+    // newest, interpolated between neighbours, normalised.
+    float GetValue(float a) const;
+    // The mean of the oldest fraction `x` of the history (x <= 1), normalised.
+    float AvgValue(float x) const;
+
+    // The trace.
+    void DodrawOsci(BView* target);
+    void UndrawOsci(BView* target);
+
+    // The frame that the next probe takes; each probe takes it and moves it
+    // down by its height plus 3.
+    static BRect ProbeFrame;
+    // How many probes the process has built; picks each probe's colour.
+    static std::atomic<int32> creation_number;
+
+private:
+    friend class ProbeInspector; // tests read the series and the trace
+
+    double Normalised(double value) const;
+    double SumOfOldest(int32 m) const;
+    bool GrowBuffer();
+    void BuildRow(float height, rgb_color color);
+    void BuildModeMenu(float height);
+    double PointValue(int32 i, int32 points) const;
+    void StrokeTrace(BView* target, rgb_color color);
+
+    char* name;
+    float* values;
+    int32 capacity;
+    int32 count;
+    float min_value;
+    float max_value;
+    uint32 mode;
+    bool range_changed;
+    ColorView* color_view;
+    BStringView* name_view;
+    BStringView* range_view;
+    BStringView* value_view;
+    BMenuField* mode_field;
+    BPopUpMenu* mode_menu;
+    BPolygon* trace;
+
+    // Running sums of the samples, in index order, at every
+    // kSumBlock-th index: prefix_sums[b] is the sum of values[0 .. b * kSumBlock - 1].
+    // Samples never change, so the sums stay valid and only grow; they let a
+    // mean over any prefix cost at most kSumBlock additions.
+    static constexpr int32 kSumBlock = 64;
+    mutable std::vector<double> prefix_sums;
+};
+
+#endif

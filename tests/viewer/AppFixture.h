@@ -1,0 +1,91 @@
+// A ZentrelApp running on a thread of its own, with a private runtime
+// directory, fed through its message queue as a client's messages would be.
+#ifndef ZENTREL_TEST_APP_FIXTURE_H
+#define ZENTREL_TEST_APP_FIXTURE_H
+
+#include "Inspectors.h"
+#include "MessageCodes.h"
+#include "Probe.h"
+#include "ZentrelApp.h"
+#include "ZentrelWin.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+class AppFixture : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/zentrel-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        runtime_dir = dir;
+        setenv("KIT_RUNTIME_DIR", dir, 1);
+        ZentrelWin::WinPos = BPoint(0, 0);
+        Probe::creation_number = 0;
+        app = new ZentrelApp();
+        runner = std::thread([this] { app->Run(); });
+    }
+    void TearDown() override
+    {
+        app->PostMessage(B_QUIT_REQUESTED);
+        runner.join();
+        delete app;
+        std::filesystem::remove_all(runtime_dir);
+    }
+
+    void Post(BMessage message) { ASSERT_EQ(app->PostMessage(&message), B_OK); }
+
+    static BMessage Stat(const char* id, const char* field = nullptr, float value = 0)
+    {
+        BMessage message(STAT_MSG);
+        if (id != nullptr)
+            message.AddString("id", id);
+        if (field != nullptr)
+            message.AddFloat(field, value);
+        return message;
+    }
+
+    // Waits (generously) until `ready` holds, read with the application locked.
+    bool Eventually(const std::function<bool(ZentrelAppInspector&)>& ready)
+    {
+        for (int i = 0; i < 2000; i++) {
+            app->Lock();
+            ZentrelAppInspector in(*app);
+            const bool done = ready(in);
+            app->Unlock();
+            if (done)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // Returns once every message posted so far has been handled.
+    void Drain()
+    {
+        BMessage marker(STAT_MSG);
+        marker.AddString("id", "\x01drain");
+        // A message for a window of its own shows when the queue got there.
+        Post(marker);
+        ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) {
+            for (int32 i = 0; i < in.CountWindows(); i++)
+                if (std::string(in.WindowAt(i)->Title()) == "\x01drain")
+                    return true;
+            return false;
+        }));
+    }
+
+    std::string runtime_dir;
+    ZentrelApp* app = nullptr;
+    std::thread runner;
+};
+
+#endif

@@ -1,0 +1,57 @@
+// Read access to the viewer's private state, for tests only.
+#ifndef ZENTREL_TEST_INSPECTORS_H
+#define ZENTREL_TEST_INSPECTORS_H
+
+#include "Probe.h"
+#include "StatView.h"
+#include "ZentrelApp.h"
+
+#include <Bitmap.h>
+#include <Polygon.h>
+
+#include <vector>
+
+class ProbeInspector {
+public:
+    explicit ProbeInspector(const Probe& probe) : p(probe) {}
+    int32 Count() const { return p.count; }
+    int32 Capacity() const { return p.capacity; }
+    float Min() const { return p.min_value; }
+    float Max() const { return p.max_value; }
+    bool RangeChanged() const { return p.range_changed; }
+    uint32 Mode() const { return p.mode; }
+    float Value(int32 i) const { return p.values[i]; }
+    const BPolygon* Trace() const { return p.trace; }
+    std::vector<BPoint> TracePoints() const
+    {
+        if (p.trace == nullptr || p.trace->CountPoints() == 0)
+            return {};
+        return std::vector<BPoint>(p.trace->Points(), p.trace->Points() + p.trace->CountPoints());
+    }
+
+private:
+    const Probe& p;
+};
+
+class StatViewInspector {
+public:
+    explicit StatViewInspector(const StatView& view) : v(view) {}
+    BBitmap* Bitmap() const { return v.bitmap; }
+    BView* BitmapView() const { return v.bitmap_view; }
+    BRect BitmapFrame() const { return v.bitmap_frame; }
+
+private:
+    const StatView& v;
+};
+
+class ZentrelAppInspector {
+public:
+    explicit ZentrelAppInspector(const ZentrelApp& app) : a(app) {}
+    int32 CountWindows() const { return a.windows.CountItems(); }
+    ZentrelWin* WindowAt(int32 i) const { return a.windows.ItemAt(i); }
+
+private:
+    const ZentrelApp& a;
+};
+
+#endif

@@ -1,0 +1,150 @@
+#include "Inspectors.h"
+#include "MessageCodes.h"
+
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <PopUpMenu.h>
+#include <StringView.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class ProbeRow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Probe::creation_number = 0;
+        Probe::ProbeFrame = BRect(0, 0, 291, 20);
+    }
+
+    static std::string Label(Probe& probe, const char* view)
+    {
+        auto* label = dynamic_cast<BStringView*>(probe.FindView(view));
+        return label != nullptr ? label->Text() : "<no label>";
+    }
+};
+
+TEST_F(ProbeRow, RowsStack23Apart)
+{
+    Probe first("a", 16);
+    EXPECT_EQ(first.Frame(), BRect(0, 0, 291, 20));
+    EXPECT_EQ(Probe::ProbeFrame, BRect(0, 23, 291, 43));
+    Probe second("b", 16);
+    EXPECT_EQ(second.Frame(), BRect(0, 23, 291, 43));
+    EXPECT_EQ(Probe::ProbeFrame, BRect(0, 46, 291, 66));
+}
+
+TEST_F(ProbeRow, ChildrenInOrderWithTheirFrames)
+{
+    Probe probe("load", 16);
+    const std::pair<const char*, BRect> expected[] = {
+        {"ColorView", BRect(6, 6, 14, 14)},   {"StringView", BRect(20, 3, 100, 17)},
+        {"ValueView", BRect(103, 3, 148, 17)}, {"RangeView", BRect(151, 3, 216, 17)},
+        {"Mode", BRect(219, 0, 284, 18)},
+    };
+    ASSERT_EQ(probe.CountChildren(), 5);
+    for (int32 i = 0; i < 5; i++) {
+        EXPECT_STREQ(probe.ChildAt(i)->Name(), expected[i].first);
+        EXPECT_EQ(probe.ChildAt(i)->Frame(), expected[i].second) << expected[i].first;
+    }
+    EXPECT_EQ(Label(probe, "StringView"), "load");
+    EXPECT_EQ(Label(probe, "ValueView"), "???");
+    EXPECT_EQ(Label(probe, "RangeView"), "???" "-???");
+}
+
+TEST_F(ProbeRow, ColoursFollowTheSequenceAcrossWindows)
+{
+    const rgb_color expected[] = {
+        {2, 130, 128, 127}, {254, 35, 37, 127}, {254, 124, 126, 127},
+        {4, 223, 218, 127}, {2, 134, 132, 127},
+    };
+    for (const rgb_color& colour : expected) {
+        Probe::ProbeFrame = BRect(0, 0, 291, 20); // as a new window resets it
+        Probe probe("p", 16);
+        EXPECT_EQ(probe.Color(), colour);
+        EXPECT_EQ(probe.FindView("ColorView")->ViewColor(), colour);
+    }
+}
+
+TEST_F(ProbeRow, LabelsFollowOnlyAWideningRange)
+{
+    Probe probe("p", 16);
+    const std::tuple<float, const char*, const char*> steps[] = {
+        {5, "5", "5|5"}, {3, "3", "3|5"}, {4, "3", "3|5"}};
+    for (auto [sample, value, range] : steps) {
+        probe.AddValue(sample);
+        probe.Draw(BRect());
+        EXPECT_EQ(Label(probe, "ValueView"), value) << sample;
+        EXPECT_EQ(Label(probe, "RangeView"), range) << sample;
+    }
+}
+
+TEST_F(ProbeRow, OneDrawShowsTheLatestSample)
+{
+    Probe probe("p", 16);
+    for (float sample : {5.0f, 7.0f, 6.0f})
+        probe.AddValue(sample);
+    probe.Draw(BRect());
+    EXPECT_EQ(Label(probe, "ValueView"), "6");
+    EXPECT_EQ(Label(probe, "RangeView"), "5|7");
+}
+
+TEST_F(ProbeRow, NumbersAreFormattedWithFiveSignificantDigits)
+{
+    for (auto [sample, text] : {std::pair{1000000.0f, "1e+06"}, {0.5f, "0.5"}, {0.1f, "0.1"},
+                                {123456.0f, "1.2346e+05"}, {-2.25f, "-2.25"}}) {
+        Probe probe("p", 16);
+        probe.AddValue(sample);
+        probe.Draw(BRect());
+        EXPECT_EQ(Label(probe, "ValueView"), text);
+    }
+}
+
+TEST_F(ProbeRow, ModeCommandsSetTheModeAndNothingElseDoes)
+{
+    Probe probe("p", 16);
+    ProbeInspector in(probe);
+    EXPECT_EQ(in.Mode(), uint32(MODE_SCROLL));
+    for (uint32 code : {MODE_ALL, MODE_OFF, MODE_AVERAGE, MODE_SCROLL}) {
+        BMessage command(code);
+        probe.MessageReceived(&command);
+        EXPECT_EQ(in.Mode(), code);
+    }
+    for (uint32 code : {uint32(STAT_MSG), uint32('xxxx')}) {
+        BMessage other(code);
+        probe.MessageReceived(&other);
+        EXPECT_EQ(in.Mode(), uint32(MODE_SCROLL));
+    }
+}
+
+TEST_F(ProbeRow, ModeMenuItemsInOrder)
+{
+    Probe probe("p", 16);
+    auto* field = dynamic_cast<BMenuField*>(probe.FindView("Mode"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->Divider(), 0);
+    EXPECT_STREQ(field->Label(), "");
+    BMenu* menu = field->Menu();
+    ASSERT_EQ(menu->CountItems(), 5);
+    const std::pair<const char*, uint32> items[] = {
+        {"off", MODE_OFF}, {nullptr, 0}, {"scroll", MODE_SCROLL}, {"all", MODE_ALL},
+        {"average", MODE_AVERAGE}};
+    for (int32 i = 0; i < 5; i++) {
+        BMenuItem* item = menu->ItemAt(i);
+        if (items[i].first == nullptr) {
+            EXPECT_NE(dynamic_cast<BSeparatorItem*>(item), nullptr);
+            continue;
+        }
+        EXPECT_STREQ(item->Label(), items[i].first);
+        ASSERT_NE(item->Message(), nullptr);
+        EXPECT_EQ(item->Message()->what, items[i].second);
+    }
+    EXPECT_EQ(menu->FindMarked(), menu->ItemAt(2));
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "GraphView.h"
+#include "Inspectors.h"
+#include "MessageCodes.h"
+#include "ZentrelWin.h"
+
+#include <Box.h>
+#include <Message.h>
+#include <Point.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <string>
+
+namespace {
+
+// Windows built the way the application builds them, on a 1024 x 768 screen.
+class StatWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZentrelWin::WinPos = BPoint(0, 0);
+        Probe::creation_number = 0;
+    }
+    void TearDown() override
+    {
+        for (ZentrelWin* window : windows) {
+            window->Lock();
+            window->Quit();
+        }
+    }
+
+    ZentrelWin* NewWindow(const char* title = "w")
+    {
+        windows.push_back(new ZentrelWin(BRect(100, 100, 400, 300), title));
+        return windows.back();
+    }
+
+    static void Send(ZentrelWin* window, BMessage message)
+    {
+        window->MessageReceived(&message);
+    }
+    static BMessage Samples(std::initializer_list<std::pair<const char*, std::vector<float>>> fields)
+    {
+        BMessage message(STAT_MSG);
+        message.AddString("id", "w");
+        for (const auto& [name, values] : fields)
+            for (float value : values)
+                message.AddFloat(name, value);
+        return message;
+    }
+
+    static GraphView* Graph(ZentrelWin* window)
+    {
+        return dynamic_cast<GraphView*>(window->FindView("graph_view"));
+    }
+    static Probe* ProbeAt(ZentrelWin* window, int32 index)
+    {
+        return dynamic_cast<Probe*>(Graph(window)->ChildAt(index));
+    }
+
+    std::vector<ZentrelWin*> windows;
+};
+
+TEST_F(StatWindow, ViewTreeGeometry)
+{
+    ZentrelWin* window = NewWindow();
+    BView* box = window->FindView("theBox");
+    auto* stat = dynamic_cast<StatView*>(window->FindView("theView"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(stat, nullptr);
+    EXPECT_NE(dynamic_cast<BBox*>(box), nullptr);
+    EXPECT_EQ(box->Frame(), BRect(0, 0, 301, 201));
+    EXPECT_EQ(stat->Frame(), BRect(3, 3, 298, 198));
+    EXPECT_EQ(stat->Parent(), box);
+    EXPECT_EQ(stat->ViewColor(), box->ViewColor());
+    EXPECT_EQ(Graph(window)->Frame(), BRect(2, 100.5, 293, 198));
+    EXPECT_EQ(Graph(window)->ViewColor(), box->ViewColor());
+    StatViewInspector in(*stat);
+    EXPECT_EQ(in.BitmapFrame(), BRect(0, 0, 292, 93.5));
+    EXPECT_EQ(in.Bitmap()->Bounds(), BRect(0, 0, 292, 93.5));
+    EXPECT_EQ(in.Bitmap()->ColorSpace(), B_CMAP8);
+    EXPECT_STREQ(in.BitmapView()->Name(), "bitmap_graph_view");
+    EXPECT_EQ(Probe::ProbeFrame, BRect(0, 0, 291, 20));
+    EXPECT_STREQ(window->Title(), "w");
+    EXPECT_TRUE(window->IsHidden());
+}
+
+TEST_F(StatWindow, WindowsStackInAColumn)
+{
+    const BPoint expected[] = {{518.4f, 76.7f}, {518.4f, 286.7f}, {518.4f, 496.7f},
+                               {518.4f, 706.7f}, {518.4f, 916.7f}};
+    for (const BPoint& where : expected) {
+        ZentrelWin* window = NewWindow();
+        EXPECT_FLOAT_EQ(window->Frame().left, where.x);
+        EXPECT_NEAR(window->Frame().top, where.y, 1e-3);
+        EXPECT_FLOAT_EQ(window->Frame().Width(), 300);
+        EXPECT_FLOAT_EQ(window->Frame().Height(), 200);
+    }
+}
+
+TEST_F(StatWindow, PulseRateIsClampedTruncatedAndRemoved)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, bigtime_t> cases[] = {
+        {49999.0f, 50000},     {50000.0f, 50000},   {1000000.0f, 1000000}, {1000001.0f, 1000000},
+        {123456.7f, 123456},   {-5.0f, 50000},      {1e30f, 1000000},      {nan, 500000},
+    };
+    for (auto [rate, expected] : cases) {
+        ZentrelWin* window = NewWindow();
+        BMessage message = Samples({{"pulse_rate", {rate, 7.0f}}});
+        window->MessageReceived(&message);
+        EXPECT_EQ(window->PulseRate(), expected) << rate;
+        // The first value is gone; the second makes a probe of that name.
+        float left;
+        EXPECT_EQ(message.FindFloat("pulse_rate", 0, &left), B_OK);
+        EXPECT_EQ(left, 7.0f);
+        EXPECT_EQ(message.FindFloat("pulse_rate", 1, &left), B_BAD_INDEX);
+        ASSERT_NE(ProbeAt(window, 0), nullptr);
+        EXPECT_STREQ(ProbeAt(window, 0)->Name(), "pulse_rate");
+        EXPECT_EQ(ProbeInspector(*ProbeAt(window, 0)).Count(), 1);
+    }
+}
+
+TEST_F(StatWindow, LonePulseRateMakesNoProbe)
+{
+    ZentrelWin* window = NewWindow();
+    Send(window, Samples({{"pulse_rate", {60000.0f}}}));
+    EXPECT_EQ(window->PulseRate(), 60000);
+    EXPECT_EQ(Graph(window)->CountChildren(), 0);
+    EXPECT_FLOAT_EQ(window->Frame().Height(), 200);
+}
+
+TEST_F(StatWindow, PositionMovesOneWindowAndLeavesTheColumn)
+{
+    ZentrelWin* first = NewWindow();
+    const BPoint column = ZentrelWin::WinPos;
+    BMessage message = Samples({});
+    message.AddPoint("window_position", BPoint(10, 20));
+    Send(first, message);
+    EXPECT_EQ(first->Frame().LeftTop(), BPoint(10, 20));
+    EXPECT_EQ(ZentrelWin::WinPos, column);
+    ZentrelWin* second = NewWindow();
+    EXPECT_FLOAT_EQ(second->Frame().left, 518.4f);
+    EXPECT_NEAR(second->Frame().top, 286.7, 1e-3);
+}
+
+TEST_F(StatWindow, FloatFieldsBecomeProbesInMessageOrder)
+{
+    ZentrelWin* window = NewWindow();
+    Send(window, Samples({{"alpha", {1, 2}}, {"beta", {3}}}));
+    ASSERT_EQ(Graph(window)->CountChildren(), 2);
+    Probe* alpha = ProbeAt(window, 0);
+    Probe* beta = ProbeAt(window, 1);
+    EXPECT_STREQ(alpha->Name(), "alpha");
+    EXPECT_STREQ(beta->Name(), "beta");
+    EXPECT_EQ(ProbeInspector(*alpha).Count(), 2);
+    EXPECT_EQ(ProbeInspector(*beta).Count(), 1);
+    EXPECT_FLOAT_EQ(window->Frame().Height(), 153.5f);
+    EXPECT_FLOAT_EQ(window->Frame().Width(), 300);
+
+    Send(window, Samples({{"alpha", {1, 2}}, {"beta", {3}}}));
+    EXPECT_EQ(Graph(window)->CountChildren(), 2);
+    EXPECT_EQ(ProbeInspector(*alpha).Count(), 4);
+    EXPECT_EQ(ProbeInspector(*alpha).Value(2), 1);
+    EXPECT_EQ(ProbeInspector(*beta).Count(), 2);
+    EXPECT_FLOAT_EQ(window->Frame().Height(), 153.5f);
+}
+
+TEST_F(StatWindow, FieldNamesAreCaseSensitiveAndOtherTypesIgnored)
+{
+    ZentrelWin* window = NewWindow();
+    BMessage message = Samples({{"Load", {1}}, {"load", {2}}});
+    message.AddInt32("count", 5);
+    message.AddDouble("ratio", 0.5);
+    Send(window, message);
+    ASSERT_EQ(Graph(window)->CountChildren(), 2);
+    EXPECT_STREQ(ProbeAt(window, 0)->Name(), "Load");
+    EXPECT_STREQ(ProbeAt(window, 1)->Name(), "load");
+}
+
+TEST_F(StatWindow, HeightFollowsTheRowsAndEveryRowStaysInside)
+{
+    ZentrelWin* window = NewWindow();
+    const char* names[] = {"a", "b", "c", "d", "e", "f"};
+    for (int32 n = 1; n <= 6; n++) {
+        Send(window, Samples({{names[n - 1], {1}}}));
+        EXPECT_FLOAT_EQ(window->Frame().Height(), 107.5f + 23 * n) << n;
+        Probe* row = ProbeAt(window, n - 1);
+        EXPECT_EQ(row->Frame(), BRect(0, 23 * (n - 1), 291, 23 * (n - 1) + 20));
+        // Visible: inside the probe set and inside the window.
+        EXPECT_TRUE(Graph(window)->Bounds().Contains(row->Frame())) << n;
+        BRect inWindow = row->ConvertToScreen(row->Bounds());
+        EXPECT_TRUE(window->Frame().Contains(inWindow)) << n;
+    }
+}
+
+// Two windows whose probe creations interleave each keep their own rows.
+TEST_F(StatWindow, InterleavedWindowsKeepTheirOwnRows)
+{
+    ZentrelWin* older = NewWindow("older");
+    ZentrelWin* newer = NewWindow("newer");
+    Send(older, Samples({{"a", {1}}}));
+    Send(newer, Samples({{"a", {1}}}));
+    Send(newer, Samples({{"b", {1}}}));
+    Send(older, Samples({{"b", {1}}}));
+    Send(older, Samples({{"c", {1}}}));
+    for (int32 k = 0; k < 3; k++)
+        EXPECT_EQ(ProbeAt(older, k)->Frame().top, 23 * k) << k;
+    for (int32 k = 0; k < 2; k++)
+        EXPECT_EQ(ProbeAt(newer, k)->Frame().top, 23 * k) << k;
+    EXPECT_FLOAT_EQ(older->Frame().Height(), 107.5f + 23 * 3);
+    EXPECT_FLOAT_EQ(newer->Frame().Height(), 107.5f + 23 * 2);
+}
+
+TEST_F(StatWindow, OtherMessagesLeaveTheProbesAlone)
+{
+    ZentrelWin* window = NewWindow();
+    BMessage other('xyzw');
+    other.AddFloat("a", 1);
+    Send(window, other);
+    EXPECT_EQ(Graph(window)->CountChildren(), 0);
+    EXPECT_FALSE(window->IsLocked());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#include "AppFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Registry = AppFixture;
+
+std::vector<std::string> Titles(ZentrelAppInspector& in)
+{
+    std::vector<std::string> titles;
+    for (int32 i = 0; i < in.CountWindows(); i++)
+        titles.push_back(in.WindowAt(i)->Title());
+    return titles;
+}
+
+TEST_F(Registry, OneShownWindowPerIdInOrderOfAppearance)
+{
+    for (const char* id : {"cpu", "net", "cpu", "", "CPU", "net", ""})
+        Post(Stat(id, "x", 1));
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 4; }));
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    EXPECT_EQ(Titles(in), (std::vector<std::string>{"cpu", "net", "", "CPU"}));
+    for (int32 i = 0; i < in.CountWindows(); i++) {
+        ZentrelWin* window = in.WindowAt(i);
+        window->Lock();
+        EXPECT_FALSE(window->IsHidden());
+        auto* first = dynamic_cast<Probe*>(window->FindView("graph_view")->ChildAt(0));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(ProbeInspector(*first).Count(), i < 3 ? 2 : 1);
+        window->Unlock();
+    }
+    app->Unlock();
+}
+
+TEST_F(Registry, MessageWithoutStringIdIsReportedAndDropped)
+{
+    testing::internal::CaptureStdout();
+    Post(Stat(nullptr, "x", 1));
+    BMessage numeric = Stat(nullptr, "x", 1);
+    numeric.AddInt32("id", 7);
+    Post(numeric);
+    Post(Stat("valid", "x", 1));
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 1; }));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "received stat-msg without id\nreceived stat-msg without id\n");
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    EXPECT_EQ(Titles(in), std::vector<std::string>{"valid"});
+    app->Unlock();
+}
+
+TEST_F(Registry, AWindowHiddenFromOutsideIsShownAgain)
+{
+    Post(Stat("cpu"));
+    ZentrelWin* window = nullptr;
+    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+        window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
+        return window != nullptr;
+    }));
+    window->Lock();
+    window->Hide();
+    window->Unlock();
+    Post(Stat("cpu"));
+    Drain();
+    window->Lock();
+    EXPECT_FALSE(window->IsHidden());
+    window->Unlock();
+}
+
+TEST_F(Registry, AWindowThatQuitsLeavesAndItsIdOpensAFreshOne)
+{
+    Post(Stat("cpu", "load", 1));
+    ZentrelWin* window = nullptr;
+    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+        window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
+        return window != nullptr;
+    }));
+    ASSERT_EQ(window->PostMessage(B_QUIT_REQUESTED), B_OK);
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 0; }));
+
+    Post(Stat("cpu", "load", 2));
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 1; }));
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    ZentrelWin* fresh = in.WindowAt(0);
+    fresh->Lock();
+    EXPECT_STREQ(fresh->Title(), "cpu");
+    auto* probe = dynamic_cast<Probe*>(fresh->FindView("graph_view")->ChildAt(0));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(ProbeInspector(*probe).Count(), 1); // nothing of the old window
+    fresh->Unlock();
+    app->Unlock();
+}
+
+TEST_F(Registry, MessagesForOneIdLeaveOtherWindowsAlone)
+{
+    Post(Stat("a", "x", 1));
+    BMessage rate = Stat("b", "x", 1);
+    rate.AddFloat("pulse_rate", 100000);
+    Post(rate);
+    Post(Stat("b", "x", 2));
+    Drain();
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    ZentrelWin* a = in.WindowAt(0);
+    a->Lock();
+    EXPECT_EQ(a->PulseRate(), 500000);
+    auto* probe = dynamic_cast<Probe*>(a->FindView("graph_view")->ChildAt(0));
+    EXPECT_EQ(ProbeInspector(*probe).Count(), 1);
+    a->Unlock();
+    app->Unlock();
+}
+
+} // namespace

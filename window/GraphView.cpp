@@ -1,0 +1,127 @@
+#include "GraphView.h"
+
+#include "MessageCodes.h"
+#include "Probe.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <Window.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Guards the class-wide next-row frame while a probe set sets it, builds a
+// probe from it and reads it back, should probes ever be built on two
+// threads at once.
+std::mutex probe_frame_lock;
+
+const float kRowHeight = 20;
+const float kRowGap = 3;
+
+} // namespace
+
+GraphView::GraphView(BRect frame, const char*)
+    : BView(frame, "graph_view", B_FOLLOW_NONE, B_WILL_DRAW), built_height(frame.Height())
+{
+}
+
+GraphView::~GraphView() {}
+
+void GraphView::MessageReceived(BMessage* message)
+{
+    BView::MessageReceived(message);
+}
+
+void GraphView::AttachedToWindow() {}
+
+void GraphView::StatMessageReceived(BMessage* message, BView*)
+{
+    if (message->what != STAT_MSG)
+        return;
+    const char* field = nullptr;
+    type_code type;
+    for (int32 i = 0; message->GetInfo(B_FLOAT_TYPE, i, &field, &type) == B_OK; i++) {
+        Probe* probe = ProbeNamed(field);
+        if (probe == nullptr)
+            probe = AddProbe(field);
+        float value;
+        for (int32 j = 0; message->FindFloat(field, j, &value) == B_OK; j++)
+            probe->AddValue(value);
+    }
+}
+
+// The last probe of that name in child order, or null.
+Probe* GraphView::ProbeNamed(const char* name)
+{
+    Probe* found = nullptr;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        Probe* probe = ProbeAt(c);
+        if (probe != nullptr && strcmp(probe->Name(), name) == 0)
+            found = probe;
+    }
+    return found;
+}
+
+Probe* GraphView::AddProbe(const char* name)
+{
+    std::lock_guard<std::mutex> guard(probe_frame_lock);
+    Probe::ProbeFrame = NextRowFrame();
+    Probe* probe = new Probe(name, 16);
+    probe->SetViewColor(ViewColor());
+    AddChild(probe);
+    BWindow* window = Window();
+    if (window != nullptr) {
+        window->ResizeTo(window->Frame().Width(), built_height + Probe::ProbeFrame.top + 10.0f);
+    }
+    FitRows(probe);
+    return probe;
+}
+
+// This probe set's next row: directly below its own last row, or its first
+// row at the top, whatever other windows have done with the shared frame.
+BRect GraphView::NextRowFrame()
+{
+    for (int32 c = CountChildren() - 1; c >= 0; c--) {
+        if (Probe* last = ProbeAt(c))
+            return last->Frame().OffsetByCopy(0, last->Frame().Height() + kRowGap);
+    }
+    return BRect(0, 0, Bounds().Width(), kRowHeight);
+}
+
+// Grows the probe set downward so that the newest row lies inside it.
+void GraphView::FitRows(const Probe* last)
+{
+    const float bottom = last->Frame().bottom;
+    if (bottom > Bounds().Height())
+        ResizeTo(Bounds().Width(), bottom);
+}
+
+Probe* GraphView::ProbeAt(int32 index)
+{
+    return dynamic_cast<Probe*>(ChildAt(index));
+}
+
+void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)
+{
+    bitmap->Lock();
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c))
+            probe->UndrawOsci(view);
+    }
+}
+
+void GraphView::DrawProbes(BBitmap* bitmap, BView* view)
+{
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c))
+            probe->DodrawOsci(view);
+    }
+    BRect frame = view->Frame();
+    frame.OffsetTo(0, 0);
+    view->SetHighColor(rgb_color{0, 0, 0, 255});
+    view->StrokeRect(frame, B_SOLID_HIGH);
+    bitmap->Unlock();
+}

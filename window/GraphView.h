@@ -1,0 +1,43 @@
+// GraphView: the probe set of one statistics window. Its children are the
+// window's Probe rows, one per name of a float field seen in the window's
+// 'stat' messages, in the order the probes were created.
+#ifndef ZENTREL_GRAPH_VIEW_H
+#define ZENTREL_GRAPH_VIEW_H
+
+#include <View.h>
+
+class BBitmap;
+class BMessage;
+class Probe;
+
+class GraphView : public BView {
+public:
+    GraphView(BRect frame, const char* name);
+    ~GraphView() override;
+
+    void MessageReceived(BMessage* message) override;
+    void AttachedToWindow() override;
+
+    // Turns every float field of a 'stat' message into samples of the probe
+    // of that name, creating the probe (and growing the window) if needed.
+    void StatMessageReceived(BMessage* message, BView* view);
+
+    // The two passes of the redraw cycle over the offscreen bitmap: erase
+    // every probe's previous trace (taking the bitmap's lock), then draw the
+    // new traces and the frame (releasing the lock).
+    void UndrawProbes(BBitmap* bitmap, BView* view);
+    void DrawProbes(BBitmap* bitmap, BView* view);
+
+private:
+    Probe* ProbeNamed(const char* name);
+    Probe* AddProbe(const char* name);
+    BRect NextRowFrame();
+    void FitRows(const Probe* last);
+    Probe* ProbeAt(int32 index);
+
+    // The height the probe set was built with; the window is sized from it
+    // however far the probe set has grown to hold its rows.
+    const float built_height;
+};
+
+#endif

@@ -1,0 +1,72 @@
+#include "StatView.h"
+
+#include "GraphView.h"
+#include "MessageCodes.h"
+#include "Probe.h"
+
+#include <Bitmap.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+
+StatView::StatView(BRect frame, const char* name)
+    : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED)
+{
+    BRect r = frame;
+    r.OffsetTo(0, 0);
+    r.InsetBy(2.0, 2.0);
+
+    bitmap_frame = r;
+    const float middle = (r.bottom - r.top) * 0.5f;
+    r.top = middle;
+    bitmap_frame.bottom = middle;
+    bitmap_frame.right = bitmap_frame.right + 1.0f;
+    bitmap_frame.OffsetTo(0, 0);
+
+    r.OffsetBy(0, 5.0);
+    graph_view = new GraphView(r, "theGraphView");
+    AddChild(graph_view);
+
+    r.OffsetTo(0, 0);
+    r.bottom = r.top + 20.0f;
+    Probe::ProbeFrame = r;
+
+    bitmap = new BBitmap(bitmap_frame, B_CMAP8, true, true);
+    bitmap_view = new BView(bitmap_frame, "bitmap_graph_view", B_FOLLOW_NONE, B_WILL_DRAW);
+    bitmap->AddChild(bitmap_view);
+
+    // Start from the erasing colour, so that an erased trace leaves no mark.
+    bitmap->Lock();
+    bitmap_view->FillRect(bitmap_view->Bounds(), B_SOLID_LOW);
+    bitmap->Unlock();
+}
+
+StatView::~StatView()
+{
+    delete bitmap;
+}
+
+void StatView::Draw(BRect updateRect)
+{
+    BView::Draw(updateRect);
+}
+
+void StatView::Pulse()
+{
+    graph_view->UndrawProbes(bitmap, bitmap_view);
+    graph_view->DrawProbes(bitmap, bitmap_view);
+    DrawBitmap(bitmap, BPoint(1.0, 1.0));
+}
+
+void StatView::FrameResized(float, float) {}
+
+void StatView::SetViewColor(rgb_color color)
+{
+    BView::SetViewColor(color);
+    graph_view->SetViewColor(color);
+}
+
+void StatView::StatMessageReceived(BMessage* message)
+{
+    if (message->what == STAT_MSG)
+        graph_view->StatMessageReceived(message, this);
+}

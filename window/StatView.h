@@ -1,0 +1,36 @@
+// StatView: the content view of a statistics window. Its upper part is the
+// trace area, an offscreen bitmap into which every probe strokes its trace
+// and which is copied to the screen on every pulse; its lower part is the
+// probe set.
+#ifndef ZENTREL_STAT_VIEW_H
+#define ZENTREL_STAT_VIEW_H
+
+#include <Rect.h>
+#include <View.h>
+
+class BBitmap;
+class BMessage;
+class GraphView;
+
+class StatView : public BView {
+public:
+    StatView(BRect frame, const char* name);
+    ~StatView() override;
+
+    void Draw(BRect updateRect) override;
+    void Pulse() override;
+    void FrameResized(float width, float height) override;
+    void SetViewColor(rgb_color color) override;
+
+    void StatMessageReceived(BMessage* message);
+
+private:
+    friend class StatViewInspector; // tests read the bitmap
+
+    GraphView* graph_view;
+    BRect bitmap_frame;
+    BBitmap* bitmap;
+    BView* bitmap_view;
+};
+
+#endif

@@ -1,6 +1,7 @@
-// BBox: a panel-grey (216, 216, 216) area with a border: B_FANCY_BORDER (a
-// bevelled frame, light at the left and top, dark at the right and bottom,
-// two pixels wide), B_PLAIN_BORDER (one dark line) or B_NO_BORDER.
+// BBox: a panel-grey (216, 216, 216) area with a border along its bounds:
+// B_FANCY_BORDER (a raised bevel two pixels wide, light at the left and top,
+// dark at the right and bottom), B_PLAIN_BORDER (one dark line) or
+// B_NO_BORDER.
 #ifndef KIT_BOX_H
 #define KIT_BOX_H
 
@@ -14,7 +15,6 @@ public:
     virtual ~BBox();
 
     void Draw(BRect updateRect) override;
-    void FrameResized(float newWidth, float newHeight) override;
 
     void SetBorder(border_style border);
     border_style Border() const;

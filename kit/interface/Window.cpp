@@ -6,6 +6,7 @@
 
 #include "kit/backend/Display.h"
 #include "kit/backend/headless/HeadlessDisplay.h"
+#include "kit/private/app/AppResourceAccess.h"
 #include "kit/private/app/ThreadId.h"
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
@@ -139,7 +140,30 @@ void BWindow::_CreateNative()
     style.popupMenu = fFeel == kit::kMenuWindowFeel;
     kit::Display& display = kit::Display::Get();
     fNativeId = display.CreateWindow(fTitle, ToPixelRect(fFrame), style, fSink.get());
+    _GiveIcons();
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
+}
+
+// The application's B_CMAP8 icons, expanded through the palette; index 255
+// is transparent.
+void BWindow::_GiveIcons()
+{
+    const uint8* mini = kit::AppResourceAccess::Icon(B_MINI_ICON);
+    const uint8* large = kit::AppResourceAccess::Icon(B_LARGE_ICON);
+    if (mini == nullptr || large == nullptr)
+        return;
+    auto expand = [](const uint8* indices, int32 size) {
+        std::vector<uint32> words(size_t(size) * size_t(size));
+        for (size_t i = 0; i < words.size(); i++) {
+            words[i] = indices[i] == B_TRANSPARENT_MAGIC_CMAP8 ? 0
+                                                               : kit::Palette::Kit().Word(indices[i]);
+        }
+        return words;
+    };
+    std::vector<uint32> miniWords = expand(mini, B_MINI_ICON);
+    std::vector<uint32> largeWords = expand(large, B_LARGE_ICON);
+    kit::Display::Get().SetIcons(fNativeId, {B_MINI_ICON, B_MINI_ICON, miniWords.data()},
+                                 {B_LARGE_ICON, B_LARGE_ICON, largeWords.data()});
 }
 
 void BWindow::_DestroyNative()

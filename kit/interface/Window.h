@@ -87,6 +87,7 @@ private:
 
     void _CreateNative();
     void _DestroyNative();
+    void _GiveIcons();
     void _SetFrame(BRect frame);
     void _ResizeBacking();
     void _Invalidate(BRect rect);

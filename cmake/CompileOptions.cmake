@@ -10,3 +10,8 @@ if(ZENTREL_SANITIZE)
   target_compile_options(zentrel_options INTERFACE ${_sanitize})
   target_link_options(zentrel_options INTERFACE ${_sanitize})
 endif()
+
+if(ZENTREL_FUZZ)
+  # Coverage for libFuzzer in every library the fuzz targets link.
+  target_compile_options(zentrel_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -21,4 +21,33 @@ enum : int32 {
     B_TERTIARY_MOUSE_BUTTON = 0x04,
 };
 
+// Launch flags of an application's resources: how many instances of one
+// signature may run at once.
+enum : uint32 {
+    B_SINGLE_LAUNCH = 0x0,    // one; a second launch says so and exits
+    B_MULTIPLE_LAUNCH = 0x1,  // any number; only the first receives messages
+    B_EXCLUSIVE_LAUNCH = 0x2, // one, like B_SINGLE_LAUNCH
+    B_LAUNCH_MASK = 0x3,
+};
+
+// The variety of a version record.
+enum : uint32 {
+    B_APPV_DEVELOPMENT = 0,
+    B_APPV_ALPHA = 1,
+    B_APPV_BETA = 2,
+    B_APPV_GAMMA = 3,
+    B_APPV_GOLDEN_MASTER = 4,
+    B_APPV_FINAL = 5,
+};
+
+struct version_info {
+    uint32 major;
+    uint32 middle;
+    uint32 minor;
+    uint32 variety;
+    uint32 internal;
+    char short_info[64];
+    char long_info[256];
+};
+
 #endif

@@ -116,8 +116,10 @@ const MessageField* BMessage::FieldNamed(const char* name) const
 {
     if (!fData)
         return nullptr;
+    // Sizes first: most names differ in length, and comparing them is cheap.
+    std::string_view wanted(name);
     for (const MessageField& field : fData->fields) {
-        if (field.Name() == name)
+        if (field.Name().size() == wanted.size() && field.Name() == wanted)
             return &field;
     }
     return nullptr;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -26,26 +29,34 @@ BMessage Unflat(const std::string& flat)
     return message;
 }
 
-std::string FromHex(const char* hex)
+bool IsHexByte(const std::string& token)
 {
+    return token.size() == 2 && std::isxdigit(static_cast<unsigned char>(token[0])) &&
+           std::isxdigit(static_cast<unsigned char>(token[1]));
+}
+
+// The bytes of the worked example in docs/wire-format.md: in the code block
+// after "flattens to these", each line is an offset, then hex bytes, then
+// their meaning.
+std::string DocumentedExample()
+{
+    std::ifstream doc(std::string(ZENTREL_SOURCE_DIR) + "/docs/wire-format.md");
+    std::string line;
+    while (std::getline(doc, line) && line.find("flattens to these") == std::string::npos) {
+    }
+    std::getline(doc, line); // blank
+    std::getline(doc, line); // the opening fence
+    std::getline(doc, line); // the column titles
     std::string bytes;
-    for (const char* p = hex; *p != '\0';) {
-        if (*p == ' ' || *p == '\n') {
-            p++;
-            continue;
-        }
-        bytes.push_back(char(std::stoi(std::string(p, 2), nullptr, 16)));
-        p += 2;
+    while (std::getline(doc, line) && line.rfind("```", 0) != 0) {
+        std::istringstream tokens(line);
+        std::string offset, token;
+        tokens >> offset;
+        while (tokens >> token && IsHexByte(token))
+            bytes.push_back(char(std::stoi(token, nullptr, 16)));
     }
     return bytes;
 }
-
-// The worked example of docs/wire-format.md.
-const char kExampleHex[] = "4b 4d 53 47 01 00 00 00 74 61 74 73 02 00 00 00\n"
-                           "52 54 53 43 00 00 02 00 01 00 00 00 69 64\n"
-                           "04 00 00 00 63 70 75 00\n"
-                           "54 4f 4c 46 01 00 04 00 02 00 00 00 04 00 00 00 6c 6f 61 64\n"
-                           "00 00 00 3f 00 00 80 3e";
 
 TEST(MessageFlatten, TheDocumentedExampleEncodesAndDecodesByteForByte)
 {
@@ -53,7 +64,7 @@ TEST(MessageFlatten, TheDocumentedExampleEncodesAndDecodesByteForByte)
     stat.AddString("id", "cpu");
     stat.AddFloat("load", 0.5f);
     stat.AddFloat("load", 0.25f);
-    std::string expected = FromHex(kExampleHex);
+    std::string expected = DocumentedExample();
     ASSERT_EQ(expected.size(), 66u);
     EXPECT_EQ(Flat(stat), expected);
 

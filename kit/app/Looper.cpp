@@ -285,6 +285,7 @@ void BLooper::QuitFromOtherThread()
 {
     std::shared_ptr<kit::LooperPort> port = fPort;
     fOtherDeletes = true;
+    port->lock.Reserve(fThread, kit::CurrentThreadId());
     _RequestEnd();
     const int32 depth = port->lock.ReleaseAll();
     port->WaitForThreadEnd();

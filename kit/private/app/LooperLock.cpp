@@ -16,7 +16,7 @@ status_t LooperLock::Acquire(bigtime_t timeout)
         return B_OK;
     }
     const Deadline deadline = Deadline::After(timeout);
-    auto available = [this] { return fDead || fOwner == 0; };
+    auto available = [this, self] { return fDead || (fOwner == 0 && MayTake(self)); };
     fWaiters++;
     bool acquired = true;
     if (deadline.IsInfinite())
@@ -40,8 +40,7 @@ void LooperLock::Release()
         return;
     if (--fCount == 0) {
         fOwner = 0;
-        if (fWaiters > 0)
-            fFreed.notify_one();
+        WakeWaiters();
     }
 }
 
@@ -53,8 +52,7 @@ int32 LooperLock::ReleaseAll()
     const int32 count = fCount;
     fCount = 0;
     fOwner = 0;
-    if (fWaiters > 0)
-        fFreed.notify_one();
+    WakeWaiters();
     return count;
 }
 
@@ -86,6 +84,30 @@ bool LooperLock::IsHeldByCaller() const
 {
     std::lock_guard<std::mutex> guard(fMutex);
     return fOwner == CurrentThreadId();
+}
+
+void LooperLock::Reserve(thread_id first, thread_id second)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fReserved = true;
+    fAllowed[0] = first;
+    fAllowed[1] = second;
+}
+
+bool LooperLock::MayTake(thread_id thread) const
+{
+    return !fReserved || thread == fAllowed[0] || thread == fAllowed[1];
+}
+
+// A reserved lock must reach one of its two threads, whoever else waits.
+void LooperLock::WakeWaiters()
+{
+    if (fWaiters == 0)
+        return;
+    if (fReserved)
+        fFreed.notify_all();
+    else
+        fFreed.notify_one();
 }
 
 void LooperLock::MarkDead()

@@ -30,6 +30,10 @@ public:
     int32 Count() const;
     bool IsHeldByCaller() const;
 
+    // The looper is being quit: from now on only these two threads (its
+    // loop's and the quitting one) may take the lock; others wait, and fail
+    // once the looper is gone.
+    void Reserve(thread_id first, thread_id second);
     // The looper is gone: every waiter and every later Acquire() fails.
     void MarkDead();
 
@@ -40,6 +44,11 @@ private:
     int32 fCount = 0;
     int32 fWaiters = 0;
     bool fDead = false;
+    bool fReserved = false;
+    thread_id fAllowed[2] = {0, 0};
+
+    bool MayTake(thread_id thread) const;
+    void WakeWaiters();
 };
 
 } // namespace kit

@@ -5,6 +5,7 @@
 #include "Probe.h"
 #include "StatView.h"
 #include "ZentrelApp.h"
+#include "ZentrelWin.h"
 
 #include <Bitmap.h>
 #include <Polygon.h>

@@ -16,6 +16,21 @@
 
 namespace {
 
+// A window placed at (518.4, 76.7) carries float rounding into every frame
+// derived from its own: compare to a thousandth of a unit.
+void ExpectNear(BRect actual, BRect expected)
+{
+    EXPECT_NEAR(actual.left, expected.left, 1e-3);
+    EXPECT_NEAR(actual.top, expected.top, 1e-3);
+    EXPECT_NEAR(actual.right, expected.right, 1e-3);
+    EXPECT_NEAR(actual.bottom, expected.bottom, 1e-3);
+}
+
+bool ContainsNear(BRect outer, BRect inner)
+{
+    return outer.InsetByCopy(-1e-3f, -1e-3f).Contains(inner);
+}
+
 // Windows built the way the application builds them, on a 1024 x 768 screen.
 class StatWindow : public testing::Test {
 protected:
@@ -72,15 +87,15 @@ TEST_F(StatWindow, ViewTreeGeometry)
     ASSERT_NE(box, nullptr);
     ASSERT_NE(stat, nullptr);
     EXPECT_NE(dynamic_cast<BBox*>(box), nullptr);
-    EXPECT_EQ(box->Frame(), BRect(0, 0, 301, 201));
-    EXPECT_EQ(stat->Frame(), BRect(3, 3, 298, 198));
+    ExpectNear(box->Frame(), BRect(0, 0, 301, 201));
+    ExpectNear(stat->Frame(), BRect(3, 3, 298, 198));
     EXPECT_EQ(stat->Parent(), box);
     EXPECT_EQ(stat->ViewColor(), box->ViewColor());
-    EXPECT_EQ(Graph(window)->Frame(), BRect(2, 100.5, 293, 198));
+    ExpectNear(Graph(window)->Frame(), BRect(2, 100.5, 293, 198));
     EXPECT_EQ(Graph(window)->ViewColor(), box->ViewColor());
     StatViewInspector in(*stat);
-    EXPECT_EQ(in.BitmapFrame(), BRect(0, 0, 292, 93.5));
-    EXPECT_EQ(in.Bitmap()->Bounds(), BRect(0, 0, 292, 93.5));
+    ExpectNear(in.BitmapFrame(), BRect(0, 0, 292, 93.5));
+    ExpectNear(in.Bitmap()->Bounds(), BRect(0, 0, 292, 93.5));
     EXPECT_EQ(in.Bitmap()->ColorSpace(), B_CMAP8);
     EXPECT_STREQ(in.BitmapView()->Name(), "bitmap_graph_view");
     EXPECT_EQ(Probe::ProbeFrame, BRect(0, 0, 291, 20));
@@ -187,13 +202,13 @@ TEST_F(StatWindow, HeightFollowsTheRowsAndEveryRowStaysInside)
     const char* names[] = {"a", "b", "c", "d", "e", "f"};
     for (int32 n = 1; n <= 6; n++) {
         Send(window, Samples({{names[n - 1], {1}}}));
-        EXPECT_FLOAT_EQ(window->Frame().Height(), 107.5f + 23 * n) << n;
+        EXPECT_NEAR(window->Frame().Height(), 107.5 + 23 * n, 1e-3) << n;
         Probe* row = ProbeAt(window, n - 1);
-        EXPECT_EQ(row->Frame(), BRect(0, 23 * (n - 1), 291, 23 * (n - 1) + 20));
+        ExpectNear(row->Frame(), BRect(0, 23 * (n - 1), 291, 23 * (n - 1) + 20));
         // Visible: inside the probe set and inside the window.
-        EXPECT_TRUE(Graph(window)->Bounds().Contains(row->Frame())) << n;
+        EXPECT_TRUE(ContainsNear(Graph(window)->Bounds(), row->Frame())) << n;
         BRect inWindow = row->ConvertToScreen(row->Bounds());
-        EXPECT_TRUE(window->Frame().Contains(inWindow)) << n;
+        EXPECT_TRUE(ContainsNear(window->Frame(), inWindow)) << n;
     }
 }
 

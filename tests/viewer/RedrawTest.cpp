@@ -1,0 +1,191 @@
+// The redraw cycle and the mode menu of a shown window on the headless
+// screen, read back from the pixels the window presented.
+#include "GraphView.h"
+#include "Inspectors.h"
+#include "MessageCodes.h"
+#include "ZentrelWin.h"
+
+#include "kit/backend/headless/HeadlessDisplay.h"
+#include "kit/private/interface/Palette.h"
+
+#include <Menu.h>
+#include <MenuField.h>
+#include <MenuItem.h>
+#include <Message.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <initializer_list>
+#include <optional>
+#include <thread>
+
+namespace {
+
+const bigtime_t kPatience = 20000000; // generous, for a loaded machine
+
+// The statistics view's trace area starts at (4, 4) in the window: the view
+// at (3, 3), the bitmap copied at (1, 1) within it.
+const int32 kTraceLeft = 4;
+const int32 kTraceTop = 4;
+
+class Redraw : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ZentrelWin::WinPos = BPoint(0, 0);
+        Probe::creation_number = 0;
+        display = kit::HeadlessDisplay::Active();
+        ASSERT_NE(display, nullptr) << "the tests run on the headless display";
+        window = new ZentrelWin(BRect(100, 100, 400, 300), title);
+        window->Lock();
+        window->Show();
+        window->Unlock();
+        auto info = display->FindWindow(title);
+        ASSERT_TRUE(info.has_value());
+        id = info->id;
+    }
+    void TearDown() override
+    {
+        window->Lock();
+        window->Quit();
+    }
+
+    void Send(std::initializer_list<std::pair<const char*, std::vector<float>>> fields)
+    {
+        BMessage message(STAT_MSG);
+        message.AddString("id", title);
+        for (const auto& [name, values] : fields)
+            for (float value : values)
+                message.AddFloat(name, value);
+        window->MessageReceived(&message);
+    }
+
+    // The window's pixels once two more pulses have been presented.
+    kit::Picture AfterPulses()
+    {
+        const uint64 pulses = display->PulseCount(id);
+        EXPECT_TRUE(display->WaitForPulse(id, pulses + 1, kPatience));
+        const uint64 presents = display->PresentCount(id);
+        EXPECT_TRUE(display->WaitForPulse(id, pulses + 2, kPatience));
+        EXPECT_TRUE(display->WaitForPresent(id, presents, kPatience));
+        return display->WindowPixels(id);
+    }
+
+    uint32 Trace(const kit::Picture& picture, int32 x, int32 y) const
+    {
+        return picture.At(kTraceLeft + x, kTraceTop + y) & 0xffffff;
+    }
+    int32 TracePixelsOf(const kit::Picture& picture, uint32 rgb) const
+    {
+        int32 n = 0;
+        for (int32 y = 1; y < 94; y++)
+            for (int32 x = 1; x < 292; x++)
+                n += Trace(picture, x, y) == rgb;
+        return n;
+    }
+    static uint32 OnScreen(rgb_color color)
+    {
+        const kit::Palette& palette = kit::Palette::Kit();
+        return palette.Word(palette.IndexFor(color)) & 0xffffff;
+    }
+
+    const char* title = "redraw";
+    kit::HeadlessDisplay* display = nullptr;
+    ZentrelWin* window = nullptr;
+    kit::NativeWindowId id = 0;
+};
+
+const uint32 kBlack = 0x000000;
+const uint32 kWhite = 0xffffff;
+const rgb_color kFirstColour = {2, 130, 128, 127};
+
+TEST_F(Redraw, EmptyProbeSetStillShowsTheFramedTraceArea)
+{
+    const kit::Picture picture = AfterPulses();
+    for (auto [x, y] : {std::pair{0, 0}, {292, 0}, {0, 94}, {292, 94}, {146, 0}, {0, 47}})
+        EXPECT_EQ(Trace(picture, x, y), kBlack) << x << "," << y;
+    EXPECT_EQ(Trace(picture, 146, 47), kWhite);
+    EXPECT_EQ(TracePixelsOf(picture, kWhite), 291 * 93);
+    window->Lock();
+    auto* stat = dynamic_cast<StatView*>(window->FindView("theView"));
+    EXPECT_FALSE(StatViewInspector(*stat).Bitmap()->IsLocked()); // free between cycles
+    window->Unlock();
+}
+
+TEST_F(Redraw, ScrollTraceEndsAtTheNewestSampleInTheProbeColour)
+{
+    std::vector<float> rising;
+    for (int i = 0; i < 50; i++)
+        rising.push_back(float(i));
+    window->Lock();
+    Send({{"load", rising}});
+    window->Unlock();
+    const kit::Picture picture = AfterPulses();
+    EXPECT_EQ(Trace(picture, 291, 1), OnScreen(kFirstColour)); // newest: the top
+    EXPECT_EQ(Trace(picture, 1, 92), OnScreen(kFirstColour));  // oldest: the bottom
+    EXPECT_EQ(Trace(picture, 0, 0), kBlack);                   // the frame lies over it all
+}
+
+TEST_F(Redraw, ATraceIsErasedWhenItMoves)
+{
+    window->Lock();
+    Send({{"load", {0, 10}}});
+    window->Unlock();
+    AfterPulses();
+    window->Lock();
+    Send({{"load", {5}}}); // the newest sample now reads 0.5: the trace moves
+    window->Unlock();
+    const kit::Picture picture = AfterPulses();
+    EXPECT_NE(Trace(picture, 291, 1), OnScreen(kFirstColour));
+    EXPECT_EQ(Trace(picture, 291, 1), kWhite);
+    EXPECT_EQ(Trace(picture, 291, 47), OnScreen(kFirstColour));
+}
+
+// Choosing "off" in a probe's mode menu, by clicks on the screen, stops its
+// trace at the next pulse; the menu then marks "off" alone.
+TEST_F(Redraw, ModeMenuChoiceReachesTheProbe)
+{
+    window->Lock();
+    Send({{"load", {0, 5, 10}}});
+    auto* probe = dynamic_cast<Probe*>(window->FindView("graph_view")->ChildAt(0));
+    window->Unlock();
+    ASSERT_NE(probe, nullptr);
+    ASSERT_GT(TracePixelsOf(AfterPulses(), OnScreen(kFirstColour)), 0);
+
+    // The first row's mode field: (219, 0, 284, 18) in the row, the row at the
+    // top of the probe set at (2, 100.5) in the statistics view at (3, 3).
+    const kit::PixelRect frame = display->FindWindow(title)->frame;
+    ASSERT_TRUE(display->Click(frame.left + 250, frame.top + 112));
+    std::optional<kit::WindowInfo> menu;
+    for (int i = 0; i < 2000 && !menu; i++) {
+        for (const kit::WindowInfo& info : display->Windows())
+            if (info.style.popupMenu && info.visible)
+                menu = info;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(menu.has_value()) << "the mode menu did not open";
+    ASSERT_TRUE(display->Click(menu->frame.left + menu->frame.width / 2, menu->frame.top + 10));
+
+    bool off = false;
+    for (int i = 0; i < 2000 && !off; i++) {
+        window->Lock();
+        off = ProbeInspector(*probe).Mode() == MODE_OFF;
+        window->Unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(off);
+    EXPECT_EQ(TracePixelsOf(AfterPulses(), OnScreen(kFirstColour)), 0);
+
+    window->Lock();
+    auto* field = dynamic_cast<BMenuField*>(probe->FindView("Mode"));
+    BMenu* modes = field->Menu();
+    int32 marked = 0;
+    for (int32 i = 0; i < modes->CountItems(); i++)
+        marked += modes->ItemAt(i)->IsMarked();
+    EXPECT_EQ(marked, 1);
+    EXPECT_STREQ(modes->FindMarked()->Label(), "off");
+    window->Unlock();
+}
+
+} // namespace

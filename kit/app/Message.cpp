@@ -330,8 +330,11 @@ status_t BMessage::AddData(const char* name, type_code type, const void* data, s
         status_t status = CreateField(name, type, numBytes, isFixedSize, &field);
         if (status != B_OK)
             return status;
+        // `count` is the caller's guess of the values to come: trusted only
+        // so far, so that a wild guess cannot ask for huge memory.
+        const int32 kMaxReserved = 1024;
         if (count > 1)
-            field->Reserve(count, size_t(numBytes));
+            field->Reserve(std::min(count, kMaxReserved), size_t(numBytes));
     } else if (field->Type() != type) {
         return B_BAD_TYPE;
     } else if (field->IsFixedSize() && field->ItemSize() != size_t(numBytes)) {

@@ -1,5 +1,6 @@
 // The fuzz target's inputs: every seed is a valid message or frame, and every
-// input that once crashed the decoder is now simply decoded or refused.
+// input that once crashed the decoder (fuzz/regressions/unflatten/, created
+// with the first such input) is now simply decoded or refused.
 #include <Message.h>
 
 #include "kit/private/app/FlatFrameReader.h"
@@ -21,6 +22,8 @@ const fs::path kFuzzDir = fs::path(ZENTREL_SOURCE_DIR) / "fuzz";
 std::vector<fs::path> FilesIn(const fs::path& dir)
 {
     std::vector<fs::path> files;
+    if (!fs::is_directory(dir))
+        return files;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
         if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
             files.push_back(entry.path());

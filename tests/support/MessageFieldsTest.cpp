@@ -308,6 +308,8 @@ TEST(MessageFields, RefusesValuesThatDoNotFitTheirType)
     EXPECT_EQ(m.AddData("raw", B_RAW_TYPE, "abc", 3, true), B_BAD_VALUE);
     EXPECT_EQ(m.ReplaceData("raw", B_RAW_TYPE, 0, "abc", 3), B_BAD_VALUE);
     EXPECT_EQ(m.AddData("raw", B_RAW_TYPE, "wxyz", 4, false), B_OK);
+    // The count is a hint; a wild one neither fails nor reserves gigabytes.
+    EXPECT_EQ(m.AddData("hint", B_RAW_TYPE, "abcd", 4, true, INT32_MAX), B_OK);
 }
 
 TEST(MessageFields, VariableSizeValuesKeepTheirBoundariesThroughEdits)

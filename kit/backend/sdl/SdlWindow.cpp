@@ -1,0 +1,221 @@
+#include "kit/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+// What a window shows before the kit presented anything.
+constexpr uint32 kBlankPixel = 0xffffffff;
+
+Uint32 SdlFlags(const WindowStyle& style)
+{
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (style.borderless || style.popupMenu)
+        flags |= SDL_WINDOW_BORDERLESS;
+    if (style.floating || style.popupMenu)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (style.avoidFocus)
+        flags |= SDL_WINDOW_UTILITY;
+    if (style.resizable && !style.popupMenu)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (style.popupMenu)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    return flags;
+}
+
+SDL_Surface* WrapIcon(const IconImage& icon)
+{
+    if (icon.pixels == nullptr || icon.width <= 0 || icon.height <= 0)
+        return nullptr;
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32*>(icon.pixels), icon.width,
+                                              icon.height, 32, icon.width * 4,
+                                              SDL_PIXELFORMAT_ARGB8888);
+}
+
+} // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, const PixelRect& frame,
+                                             const WindowStyle& style, EventSink* sink)
+{
+    const int32 width = std::max<int32>(frame.width, 1);
+    const int32 height = std::max<int32>(frame.height, 1);
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), frame.left, frame.top, width, height, SdlFlags(style));
+    if (window == nullptr) {
+        std::fprintf(stderr, "kit: cannot create a window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return std::make_unique<SdlWindow>(window, style, sink, width, height);
+}
+
+SdlWindow::SdlWindow(SDL_Window* window, const WindowStyle& style, EventSink* sink, int32 width,
+                     int32 height)
+    : fWindow(window), fStyle(style), fSink(sink), fX11(window),
+      fPixels(static_cast<size_t>(width) * height, kBlankPixel), fWidth(width), fHeight(height)
+{
+    ApplyStyle();
+}
+
+SdlWindow::~SdlWindow()
+{
+    SDL_DestroyWindow(fWindow);
+}
+
+void SdlWindow::ApplyStyle()
+{
+    if (fStyle.avoidFocus || fStyle.popupMenu)
+        fX11.AvoidFocus();
+    if (fStyle.floating || fStyle.popupMenu)
+        fX11.KeepAbove();
+    if (fStyle.popupMenu)
+        fX11.MakeOverrideRedirect();
+    if (fStyle.borderless || fStyle.popupMenu)
+        fX11.RemoveDecorations();
+}
+
+uint32 SdlWindow::SdlId() const
+{
+    return SDL_GetWindowID(fWindow);
+}
+
+bool SdlWindow::Contains(int32 x, int32 y) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return x >= 0 && y >= 0 && x < fWidth && y < fHeight;
+}
+
+bool SdlWindow::CoversScreenPoint(int32 x, int32 y) const
+{
+    if (!fShown)
+        return false;
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(fWindow, &left, &top);
+    return Contains(x - left, y - top);
+}
+
+void SdlWindow::SetTitle(const std::string& title)
+{
+    SDL_SetWindowTitle(fWindow, title.c_str());
+}
+
+void SdlWindow::Move(int32 left, int32 top)
+{
+    SDL_SetWindowPosition(fWindow, left, top);
+}
+
+void SdlWindow::Resize(int32 width, int32 height)
+{
+    width = std::max<int32>(width, 1);
+    height = std::max<int32>(height, 1);
+    SDL_SetWindowSize(fWindow, width, height);
+
+    std::lock_guard<std::mutex> lock(fLock);
+    std::vector<uint32> pixels(static_cast<size_t>(width) * height, kBlankPixel);
+    const int32 keptWidth = std::min(width, fWidth);
+    for (int32 y = 0; y < std::min(height, fHeight); y++) {
+        std::copy_n(fPixels.begin() + static_cast<ptrdiff_t>(y) * fWidth, keptWidth,
+                    pixels.begin() + static_cast<ptrdiff_t>(y) * width);
+    }
+    fPixels.swap(pixels);
+    fWidth = width;
+    fHeight = height;
+    fDirty = true;
+}
+
+void SdlWindow::Show()
+{
+    if (fShown)
+        return;
+    // Without a window manager SDL hands a window the focus when it maps it.
+    const X11Window::Focus focus = fX11.CurrentFocus();
+    SDL_ShowWindow(fWindow);
+    if (fStyle.avoidFocus || fStyle.popupMenu)
+        fX11.RestoreFocus(focus);
+    fShown = true;
+    Invalidate();
+    Flush();
+}
+
+void SdlWindow::Hide()
+{
+    if (!fShown)
+        return;
+    SDL_HideWindow(fWindow);
+    fShown = false;
+}
+
+void SdlWindow::SetIcons(const IconImage& small, const IconImage& large)
+{
+    SDL_Surface* surface = WrapIcon(large.pixels != nullptr ? large : small);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(fWindow, surface);
+        SDL_FreeSurface(surface);
+    }
+    fX11.SetIcons(small, large);
+}
+
+bool SdlWindow::Present(const uint32* pixels, int32 width, int32 height, int32 stride,
+                        const PixelRect& area)
+{
+    if (pixels == nullptr || stride < width)
+        return false;
+    std::lock_guard<std::mutex> lock(fLock);
+    const int64 left = std::max<int64>(area.left, 0);
+    const int64 top = std::max<int64>(area.top, 0);
+    const int64 right = std::min<int64>({int64(area.left) + area.width, width, fWidth});
+    const int64 bottom = std::min<int64>({int64(area.top) + area.height, height, fHeight});
+    if (left >= right || top >= bottom)
+        return false;
+    for (int64 y = top; y < bottom; y++) {
+        std::memcpy(&fPixels[static_cast<size_t>(y * fWidth + left)], pixels + y * stride + left,
+                    static_cast<size_t>(right - left) * sizeof(uint32));
+    }
+    const bool wasClean = !fDirty;
+    fDirty = true;
+    return wasClean;
+}
+
+void SdlWindow::Invalidate()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fDirty = true;
+}
+
+bool SdlWindow::TakeDirty()
+{
+    const bool dirty = fDirty;
+    fDirty = false;
+    return dirty;
+}
+
+void SdlWindow::Flush()
+{
+    if (!fShown)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(fWindow);
+    if (target == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (!TakeDirty())
+            return;
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            fPixels.data(), fWidth, fHeight, 32, fWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (source == nullptr)
+            return;
+        // Window pixels are opaque: alpha is dropped, not blended.
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_FreeSurface(source);
+    }
+    SDL_UpdateWindowSurface(fWindow);
+}
+
+} // namespace kit

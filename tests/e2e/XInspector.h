@@ -1,0 +1,66 @@
+// Looks at an X server from outside the application under test: its
+// top-level windows, their properties, the keyboard focus and the screen's
+// pixels; and drives the pointer through XTest. One thread only.
+#ifndef ZENTREL_TESTS_X_INSPECTOR_H
+#define ZENTREL_TESTS_X_INSPECTOR_H
+
+#include "Screenshot.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+struct XWindowInfo {
+    unsigned long id = 0;
+    std::string name;
+    int x = 0; // left-top corner in screen coordinates
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool overrideRedirect = false;
+};
+
+class XInspector {
+public:
+    explicit XInspector(const std::string& display);
+    ~XInspector();
+    XInspector(const XInspector&) = delete;
+    XInspector& operator=(const XInspector&) = delete;
+
+    bool IsOpen() const { return fDisplay != nullptr; }
+
+    // The mapped children of the root window, bottom to top.
+    std::vector<XWindowInfo> MappedWindows() const;
+    std::optional<XWindowInfo> FindMapped(const std::string& name) const;
+
+    // The atoms of an ATOM-typed property, by name (_NET_WM_STATE, WM_PROTOCOLS...).
+    std::vector<std::string> Atoms(unsigned long window, const char* property) const;
+    // The values of a 32-bit property (_NET_WM_ICON, _MOTIF_WM_HINTS...).
+    std::vector<long> Cardinals(unsigned long window, const char* property) const;
+    // The WM_HINTS input field, when the hints say anything about input.
+    std::optional<bool> WmInputHint(unsigned long window) const;
+    // Whether WM_NORMAL_HINTS pin the window to its current size.
+    bool HasFixedSize(unsigned long window) const;
+
+    unsigned long Focus() const;
+    // A small mapped window of the test's own that holds the keyboard focus.
+    unsigned long GrabFocusWithOwnWindow();
+
+    void MovePointer(int x, int y);
+    void Click(int x, int y);
+    // What a window manager sends when the user closes a window.
+    void SendDeleteWindow(unsigned long window);
+
+    Screenshot Capture() const;
+
+private:
+    XWindowInfo Describe(unsigned long window) const;
+    std::string Name(unsigned long window) const;
+
+    _XDisplay* fDisplay = nullptr;
+    unsigned long fOwnWindow = 0;
+};
+
+#endif

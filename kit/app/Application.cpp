@@ -131,7 +131,7 @@ void BApplication::EndOtherLoopers()
     for (bool quitSome = true; quitSome;) {
         quitSome = false;
         for (BLooper* looper : registry.Loopers()) {
-            if (looper == this || !looper->Lock())
+            if (looper == this || kit::LooperAccess::Lock(looper, B_INFINITE_TIMEOUT) != B_OK)
                 continue;
             if (looper->Thread() == 0) {
                 looper->Unlock();

@@ -3,6 +3,8 @@
 #include <Looper.h>
 #include <Message.h>
 
+#include "kit/private/app/LooperAccess.h"
+
 namespace {
 std::atomic<uint64> sNextToken{1};
 } // namespace
@@ -19,7 +21,7 @@ BHandler::BHandler(BMessage* archive) : BArchivable(archive), fToken(sNextToken+
 BHandler::~BHandler()
 {
     BLooper* looper = Looper();
-    if (looper != nullptr && looper->Lock()) {
+    if (looper != nullptr && kit::LooperAccess::Lock(looper, B_INFINITE_TIMEOUT) == B_OK) {
         looper->RemoveHandler(this);
         looper->Unlock();
     }
@@ -81,7 +83,7 @@ status_t BHandler::LockLooperWithTimeout(bigtime_t timeout)
     BLooper* looper = Looper();
     if (looper == nullptr)
         return B_BAD_VALUE;
-    const status_t status = looper->LockWithTimeout(timeout);
+    const status_t status = kit::LooperAccess::Lock(looper, timeout);
     if (status != B_OK)
         return status;
     if (Looper() != looper) {

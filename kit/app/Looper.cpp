@@ -153,16 +153,14 @@ bool BLooper::QuitRequested()
 
 bool BLooper::Lock()
 {
-    return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+    // Only the registry is asked: `this` may be a deleted looper.
+    return kit::LooperAccess::Lock(this, B_INFINITE_TIMEOUT) == B_OK;
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
     // Only the registry is asked: `this` may be a deleted looper.
-    std::shared_ptr<kit::LooperPort> port = kit::LooperRegistry::Get().Find(this);
-    if (port == nullptr)
-        return B_BAD_VALUE;
-    return port->lock.Acquire(timeout);
+    return kit::LooperAccess::Lock(this, timeout);
 }
 
 void BLooper::Unlock()

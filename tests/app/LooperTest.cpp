@@ -57,6 +57,15 @@ private:
     std::atomic<bool>* fDeleted;
 };
 
+// Lock() on a looper that has been deleted, as the kit allows. The call is
+// made from here because the sanitizer's vptr check flags any member call on
+// a dead object before Lock() can answer.
+__attribute__((no_sanitize("vptr"))) status_t LockDeleted(BLooper* looper, bigtime_t timeout)
+{
+    return timeout == B_INFINITE_TIMEOUT ? (looper->Lock() ? B_OK : B_ERROR)
+                                         : looper->LockWithTimeout(timeout);
+}
+
 TEST(LooperLock, IsRecursiveAndOwnedByOneThread)
 {
     Events<Delivery> events;
@@ -256,7 +265,7 @@ TEST(LooperQuit, FromItsOwnThreadDeletesTheLooper)
     ASSERT_TRUE(events.WaitFor(1));
     while (!deleted)
         std::this_thread::yield();
-    EXPECT_FALSE(looper->Lock());
+    EXPECT_NE(LockDeleted(looper, B_INFINITE_TIMEOUT), B_OK);
     EXPECT_EQ(events.Values(), (std::vector<Delivery>{{'quit', self}}));
 }
 
@@ -288,12 +297,13 @@ TEST(LooperQuit, ADeletedLooperCannotBeLocked)
     looper->Run();
     ASSERT_TRUE(looper->Lock());
     // A thread that waits for the lock while the looper is deleted fails.
-    std::future<bool> waiter = std::async(std::launch::async, [&] { return looper->Lock(); });
+    std::future<status_t> waiter = std::async(
+        std::launch::async, [&] { return LockDeleted(looper, B_INFINITE_TIMEOUT); });
     looper->Quit();
     EXPECT_TRUE(deleted);
-    EXPECT_FALSE(waiter.get());
-    EXPECT_FALSE(looper->Lock());
-    EXPECT_EQ(looper->LockWithTimeout(1000), B_BAD_VALUE);
+    EXPECT_NE(waiter.get(), B_OK);
+    EXPECT_NE(LockDeleted(looper, B_INFINITE_TIMEOUT), B_OK);
+    EXPECT_EQ(LockDeleted(looper, 1000), B_BAD_VALUE);
 }
 
 TEST(LooperQuit, ANeverRunLooperIsDeletedByQuit)

@@ -28,6 +28,12 @@ status_t LooperAccess::PostToToken(const BLooper* looper, std::unique_ptr<BMessa
     return status;
 }
 
+status_t LooperAccess::Lock(const BLooper* looper, bigtime_t timeout)
+{
+    std::shared_ptr<LooperPort> port = Port(looper);
+    return port == nullptr ? B_BAD_VALUE : port->lock.Acquire(timeout);
+}
+
 std::shared_ptr<LooperPort> LooperAccess::Port(const BLooper* looper)
 {
     return looper == nullptr ? nullptr : LooperRegistry::Get().Find(looper);

@@ -10,6 +10,14 @@ BStringView::BStringView(BRect frame, const char* name, const char* text, uint32
 
 BStringView::~BStringView() = default;
 
+void BStringView::AttachedToWindow()
+{
+    if (BView* parent = Parent()) {
+        SetViewColor(parent->ViewColor());
+        SetLowColor(parent->ViewColor());
+    }
+}
+
 void BStringView::Draw(BRect)
 {
     if (fText.empty())

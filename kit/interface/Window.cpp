@@ -102,10 +102,9 @@ void BWindow::Show()
     if (!Lock())
         return;
     if (--fShowLevel == 0) {
+        // The first pixels follow from the window's own thread.
         if (fNativeId == 0)
             _CreateNative();
-        _RunUpdate();
-        _Present();
         kit::Display::Get().ShowWindow(fNativeId);
     }
     if (!fRunning) {
@@ -217,7 +216,7 @@ void BWindow::ResizeBy(float dw, float dh)
 void BWindow::_SetFrame(BRect frame)
 {
     BRect old = fFrame;
-    if (frame == old)
+    if (frame == old || !Lock())
         return;
     kit::PixelRect oldPixels = ToPixelRect(old);
     fFrame = frame;
@@ -235,6 +234,7 @@ void BWindow::_SetFrame(BRect frame)
     if (frame.Width() != old.Width() || frame.Height() != old.Height())
         FrameResized(frame.Width(), frame.Height());
     _WakeUp();
+    Unlock();
 }
 
 void BWindow::FrameMoved(BPoint) {}
@@ -289,9 +289,12 @@ uint32 BWindow::Workspaces() const
 
 void BWindow::SetPulseRate(bigtime_t rate)
 {
+    if (!Lock())
+        return;
     fPulseRate = std::max<bigtime_t>(rate, 0);
     fNextPulse = 0;
     _WakeUp();
+    Unlock();
 }
 
 bigtime_t BWindow::PulseRate() const
@@ -303,12 +306,19 @@ bigtime_t BWindow::PulseRate() const
 
 void BWindow::AddChild(BView* child, BView* before)
 {
+    if (!Lock())
+        return;
     fTopView->AddChild(child, before);
+    Unlock();
 }
 
 bool BWindow::RemoveChild(BView* child)
 {
-    return fTopView->RemoveChild(child);
+    if (!Lock())
+        return false;
+    bool removed = fTopView->RemoveChild(child);
+    Unlock();
+    return removed;
 }
 
 int32 BWindow::CountChildren() const

@@ -12,6 +12,10 @@
 // invalidated area, then hands the changed pixels to the display. Mouse
 // events go to the view under the pointer. A close from the window manager
 // arrives as B_QUIT_REQUESTED. A window works without a BApplication.
+//
+// AddChild, RemoveChild, MoveTo, ResizeTo and SetPulseRate lock the window
+// themselves; other calls expect the caller to hold the lock once the
+// window runs.
 #ifndef KIT_WINDOW_H
 #define KIT_WINDOW_H
 

@@ -17,7 +17,8 @@
 
 namespace {
 
-// A hidden statistics window whose probes hold `samples` rising samples each.
+// A hidden statistics window whose probes hold `samples` rising samples
+// each, so that every mode draws a line of the same shape at every length.
 class Scene {
 public:
     Scene(int32 probes, int32 samples, uint32 mode)
@@ -35,7 +36,7 @@ public:
         for (int32 p = 0; p < probes; p++) {
             auto* probe = dynamic_cast<Probe*>(graph->ChildAt(p));
             for (int32 i = 1; i < samples; i++)
-                probe->AddValue(float(i % 1000));
+                probe->AddValue(float(i));
             probe->MessageReceived(&command);
         }
     }
@@ -50,9 +51,14 @@ private:
     ZentrelWin* window;
 };
 
+const std::pair<uint32, const char*> kModes[] = {
+    {MODE_SCROLL, "scroll"}, {MODE_ALL, "all"}, {MODE_AVERAGE, "average"}, {MODE_OFF, "off"}};
+
 void RedrawCycle(benchmark::State& state)
 {
-    Scene scene(int32(state.range(0)), int32(state.range(1)), uint32(state.range(2)));
+    const auto [mode, modeName] = kModes[state.range(2)];
+    state.SetLabel(modeName);
+    Scene scene(int32(state.range(0)), int32(state.range(1)), mode);
     scene.stat->Pulse(); // the first cycle also sums the history once
     for (auto _ : state)
         scene.stat->Pulse();
@@ -61,7 +67,7 @@ void RedrawCycle(benchmark::State& state)
 }
 BENCHMARK(RedrawCycle)
     ->ArgNames({"probes", "samples", "mode"})
-    ->ArgsProduct({{1, 8, 32}, {1000, 1000000, 10000000}, {MODE_SCROLL, MODE_ALL, MODE_AVERAGE, MODE_OFF}})
+    ->ArgsProduct({{1, 8, 32}, {1000, 1000000, 10000000}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 size_t HeapInUse()

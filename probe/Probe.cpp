@@ -163,34 +163,6 @@ void Probe::Draw(BRect)
 
 // The series
 
-void Probe::AddValue(float value)
-{
-    if (values == nullptr || count >= capacity) {
-        // An earlier growth failed: try again, and drop the sample if there
-        // is still no room for it.
-        BufferCare();
-        if (values == nullptr || count >= capacity)
-            return;
-    }
-    if (value > max_value) {
-        max_value = value;
-        range_changed = true;
-    }
-    if (value < min_value) {
-        min_value = value;
-        range_changed = true;
-    }
-    values[count] = value;
-    count++;
-    BufferCare();
-}
-
-void Probe::BufferCare()
-{
-    if (values == nullptr || count >= capacity)
-        GrowBuffer();
-}
-
 // Doubles the capacity until a free element follows the samples and moves
 // the buffer there; false, with the buffer as it was, when that cannot be done.
 bool Probe::GrowBuffer()

@@ -91,4 +91,33 @@ private:
     mutable std::vector<double> prefix_sums;
 };
 
+// Appending is the hot path of every message: inline.
+inline void Probe::AddValue(float value)
+{
+    if (values == nullptr || count >= capacity) {
+        // An earlier growth failed: try again, and drop the sample if there
+        // is still no room for it.
+        BufferCare();
+        if (values == nullptr || count >= capacity)
+            return;
+    }
+    if (value > max_value) {
+        max_value = value;
+        range_changed = true;
+    }
+    if (value < min_value) {
+        min_value = value;
+        range_changed = true;
+    }
+    values[count] = value;
+    count++;
+    BufferCare();
+}
+
+inline void Probe::BufferCare()
+{
+    if (values == nullptr || count >= capacity)
+        GrowBuffer();
+}
+
 #endif

@@ -1,0 +1,113 @@
+// The viewer's whole intake path: 'stat' messages sent by a client process
+// through the socket, decoded, queued, routed by the registry to a window and
+// stored as samples in its probe. The client is this program, started again
+// with --client.
+#include "MessageCodes.h"
+#include "ZentrelApp.h"
+
+#include <AppDefs.h>
+#include <Message.h>
+#include <Messenger.h>
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// The application, counting the 'stat' messages it has handled.
+class CountingApp : public ZentrelApp {
+public:
+    void MessageReceived(BMessage* message) override
+    {
+        ZentrelApp::MessageReceived(message);
+        if (message->what == STAT_MSG)
+            handled.fetch_add(1, std::memory_order_release);
+    }
+    std::atomic<int64> handled{0};
+};
+
+int RunClient(const char* id, int32 messages, int32 floats)
+{
+    BMessenger viewer(kZentrelSignature);
+    if (!viewer.IsValid())
+        return 1;
+    BMessage message(STAT_MSG);
+    message.AddString("id", id);
+    for (int32 f = 0; f < floats; f++)
+        message.AddFloat("value", float(f));
+    for (int32 i = 0; i < messages; i++) {
+        if (viewer.SendMessage(&message) != B_OK)
+            return 1;
+    }
+    return 0;
+}
+
+pid_t StartClient(const std::string& id, int32 messages, int32 floats)
+{
+    const std::string m = std::to_string(messages), f = std::to_string(floats);
+    char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("--client"),
+                    const_cast<char*>(id.c_str()), const_cast<char*>(m.c_str()),
+                    const_cast<char*>(f.c_str()), nullptr};
+    pid_t pid = -1;
+    return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+void WholePath(benchmark::State& state)
+{
+    const int32 floats = int32(state.range(0));
+    const int32 messages = floats == 1 ? 1000000 : 20000;
+    char dir[] = "/tmp/zentrel-bench-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        state.SkipWithError("no runtime directory");
+        return;
+    }
+    setenv("KIT_RUNTIME_DIR", dir, 1);
+    auto* app = new CountingApp();
+    std::thread runner([app] { app->Run(); });
+    while (!BMessenger(kZentrelSignature).IsValid())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    int64 expected = 0;
+    int iteration = 0;
+    for (auto _ : state) {
+        expected += messages;
+        const pid_t client = StartClient("bench" + std::to_string(iteration++), messages, floats);
+        while (app->handled.load(std::memory_order_acquire) < expected)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        waitpid(client, nullptr, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * messages);
+    state.counters["samples_per_second"] = benchmark::Counter(
+        double(state.iterations()) * messages * floats, benchmark::Counter::kIsRate);
+
+    app->PostMessage(B_QUIT_REQUESTED);
+    runner.join();
+    delete app;
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(WholePath)->ArgName("floats")->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && strcmp(argv[1], "--client") == 0)
+        return RunClient(argv[2], atoi(argv[3]), atoi(argv[4]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

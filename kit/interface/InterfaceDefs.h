@@ -6,7 +6,7 @@
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
-enum window_look {
+enum window_look : int32 {
     B_BORDERED_WINDOW_LOOK = 20,
     B_NO_BORDER_WINDOW_LOOK = 19,
     B_TITLED_WINDOW_LOOK = 1,
@@ -15,7 +15,7 @@ enum window_look {
     B_FLOATING_WINDOW_LOOK = 7,
 };
 
-enum window_feel {
+enum window_feel : int32 {
     B_NORMAL_WINDOW_FEEL = 0,
     B_MODAL_SUBSET_WINDOW_FEEL = 2,
     B_MODAL_APP_WINDOW_FEEL = 1,

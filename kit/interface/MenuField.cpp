@@ -155,7 +155,8 @@ void BMenuField::_CloseMenu()
 {
     if (!fOpenMenu.IsValid())
         return;
-    fOpenMenu.SendMessage(new BMessage(B_QUIT_REQUESTED), 0);
+    BMessage quit(B_QUIT_REQUESTED);
+    fOpenMenu.SendMessage(&quit, 0);
     fOpenMenu = BMessenger();
 }
 

@@ -160,7 +160,8 @@ TEST(Window, HooksRunOnTheWindowThreadWithTheWindowLocked)
     // A message reaches the view through the window's queue; what it draws
     // is presented after it.
     uint64 presents = Headless().PresentCount(id);
-    ASSERT_EQ(window->PostMessage(new BMessage(kMsgPaint), view), B_OK);
+    BMessage paint(kMsgPaint);
+    ASSERT_EQ(window->PostMessage(&paint, view), B_OK);
     ASSERT_TRUE(view->messages.WaitFor(1));
     ASSERT_TRUE(Headless().WaitForPresent(id, presents, test::kTimeout));
     EXPECT_EQ(view->messageThread.load(), windowThread);

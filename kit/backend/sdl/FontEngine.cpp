@@ -29,6 +29,8 @@ std::string FindFontFile()
     if (match != nullptr)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    // Only the path is kept; fontconfig's configuration is not needed again.
+    FcFini();
     return path;
 }
 

@@ -64,6 +64,15 @@ uint32 KitButtons(Uint32 sdlState)
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL and its D-Bus connection keep a few allocations for the life of the
+// process; under LeakSanitizer they are theirs to keep, not the kit's leaks.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libSDL2\nleak:libdbus-1\n";
+}
+#endif
+
 std::unique_ptr<Display> OpenSdlDisplay()
 {
     if (!DisplayReachable() || sOpen.exchange(true))

@@ -1,0 +1,43 @@
+#include "SysmonOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SysmonOptionsTest, DefaultsAndGoodValues)
+{
+    std::string error;
+    std::optional<SysmonOptions> options = SysmonOptions::Parse({}, &error);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_DOUBLE_EQ(options->interval, 1.0);
+    EXPECT_FALSE(options->count.has_value());
+    EXPECT_EQ(options->signature, "application/x-vnd.tolvek-zentrel");
+    EXPECT_FALSE(options->help);
+
+    options = SysmonOptions::Parse(
+        {"--interval", "0.25", "--count", "3", "--signature", "application/x-test", "--help"},
+        &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_DOUBLE_EQ(options->interval, 0.25);
+    EXPECT_EQ(options->count, 3);
+    EXPECT_EQ(options->signature, "application/x-test");
+    EXPECT_TRUE(options->help);
+}
+
+TEST(SysmonOptionsTest, BadValuesAreRefusedWithAReason)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"--interval"},        {"--interval", "0"},   {"--interval", "-1"},
+        {"--interval", "nan"}, {"--interval", "inf"}, {"--interval", "1s"},
+        {"--interval", ""},    {"--interval", "1e9"}, {"--count", "0"},
+        {"--count", "-2"},     {"--count", "2.5"},    {"--count", "99999999999999999999"},
+        {"--signature", ""},   {"--verbose"},         {"extra"},
+    };
+    for (const std::vector<std::string>& args : bad) {
+        std::string error;
+        EXPECT_FALSE(SysmonOptions::Parse(args, &error).has_value()) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+}
+
+} // namespace

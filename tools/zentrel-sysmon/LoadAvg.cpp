@@ -1,0 +1,14 @@
+#include "LoadAvg.h"
+
+#include <sstream>
+
+std::optional<StatGroup> LoadAvg::Parse(const std::string& procLoadavg)
+{
+    std::istringstream in(procLoadavg);
+    float one = 0;
+    float five = 0;
+    float fifteen = 0;
+    if (!(in >> one >> five >> fifteen))
+        return std::nullopt;
+    return StatGroup{"load", {{"1min", one}, {"5min", five}, {"15min", fifteen}}};
+}

@@ -1,0 +1,36 @@
+// Sends groups of statistics as 'stat' messages to the viewer, connecting
+// again whenever the viewer was not there or has gone.
+#ifndef ZENTREL_SYSMON_STAT_SENDER_H
+#define ZENTREL_SYSMON_STAT_SENDER_H
+
+#include "StatGroup.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BMessage;
+class BMessenger;
+
+class StatSender {
+public:
+    explicit StatSender(std::string signature);
+    ~StatSender();
+    StatSender(const StatSender&) = delete;
+    StatSender& operator=(const StatSender&) = delete;
+
+    // True when every group was handed to the viewer; false when no viewer
+    // runs (the next call tries again).
+    bool Send(const std::vector<StatGroup>& groups);
+
+    // The 'stat' message of one group: "id" and one float field per value.
+    static BMessage MessageFor(const StatGroup& group);
+
+private:
+    bool Connect();
+
+    std::string fSignature;
+    std::unique_ptr<BMessenger> fMessenger;
+};
+
+#endif

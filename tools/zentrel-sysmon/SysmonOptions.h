@@ -1,0 +1,21 @@
+// The command line of zentrel-sysmon.
+#ifndef ZENTREL_SYSMON_OPTIONS_H
+#define ZENTREL_SYSMON_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SysmonOptions {
+    double interval = 1.0;     // seconds between rounds
+    std::optional<long> count; // rounds to send before exiting; forever when unset
+    std::string signature = "application/x-vnd.tolvek-zentrel";
+    bool help = false;
+
+    // The options, or a one-line reason in `error`.
+    static std::optional<SysmonOptions> Parse(const std::vector<std::string>& args,
+                                              std::string* error);
+    static const char* Usage();
+};
+
+#endif

@@ -350,7 +350,8 @@ TEST(MessageFields, CopiesAreIndependentAndMovesLeaveAnEmptyMessage)
     BMessage assigned;
     assigned = original;
     EXPECT_STREQ(assigned.FindString("id"), "cpu");
-    assigned = assigned; // self-assignment keeps the fields
+    BMessage& same = assigned;
+    assigned = same; // self-assignment keeps the fields
     EXPECT_STREQ(assigned.FindString("id"), "cpu");
 
     BMessage moved(std::move(copy));

@@ -13,8 +13,8 @@
 #include <GraphicsDefs.h>
 #include <Rect.h>
 
-#include <memory>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 

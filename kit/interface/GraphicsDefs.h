@@ -41,7 +41,7 @@ enum color_space : uint32 {
     B_RGB24 = 0x0003,
     B_RGB16 = 0x0005,
     B_RGB15 = 0x0010,
-    B_CMAP8 = 0x0004,  // 8-bit indices into the kit's 256-colour palette
+    B_CMAP8 = 0x0004, // 8-bit indices into the kit's 256-colour palette
     B_GRAY8 = 0x0002,
     B_GRAY1 = 0x0001,
 };

@@ -26,9 +26,7 @@ constexpr float kArrowMargin = 4;
 
 BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* menu,
                        uint32 resizingMode, uint32 flags)
-    : BView(frame, name, resizingMode, flags),
-      fLabel(label != nullptr ? label : ""),
-      fMenu(menu),
+    : BView(frame, name, resizingMode, flags), fLabel(label != nullptr ? label : ""), fMenu(menu),
       fShownItem(std::make_unique<BMenuItem>("", nullptr)),
       fDivider(fLabel.empty() ? 0 : std::ceil(StringWidth(fLabel.c_str()) + 6))
 {
@@ -105,8 +103,7 @@ void BMenuField::Draw(BRect)
     font_height height;
     GetFontHeight(&height);
     BRect button = _ButtonFrame();
-    float baseline =
-        std::floor((button.top + button.bottom + height.ascent - height.descent) / 2);
+    float baseline = std::floor((button.top + button.bottom + height.ascent - height.descent) / 2);
     SetHighColor(kText);
     if (!fLabel.empty())
         DrawString(fLabel.c_str(), BPoint(0, baseline));
@@ -121,7 +118,8 @@ void BMenuField::Draw(BRect)
 
     float arrowLeft = button.right - kArrowMargin - kArrowWidth;
     float middle = std::floor((button.top + button.bottom) / 2);
-    const BPoint arrow[3] = {BPoint(arrowLeft, middle - 2), BPoint(arrowLeft + kArrowWidth - 1, middle - 2),
+    const BPoint arrow[3] = {BPoint(arrowLeft, middle - 2),
+                             BPoint(arrowLeft + kArrowWidth - 1, middle - 2),
                              BPoint(arrowLeft + (kArrowWidth - 1) / 2, middle + 1)};
     FillPolygon(arrow, 3);
 
@@ -144,9 +142,9 @@ void BMenuField::_OpenMenu()
     if (fMenu == nullptr || Window() == nullptr || fMenu->CountItems() == 0)
         return;
     BRect button = ConvertToScreen(_ButtonFrame());
-    auto* menu = new kit::MenuWindow(BPoint(button.left, button.bottom + 1), button.Width(),
-                                     fMenu->Name(), kit::MenuView::Snapshot(fMenu.get()),
-                                     BMessenger(this));
+    auto* menu =
+        new kit::MenuWindow(BPoint(button.left, button.bottom + 1), button.Width(), fMenu->Name(),
+                            kit::MenuView::Snapshot(fMenu.get()), BMessenger(this));
     fOpenMenu = BMessenger(menu);
     menu->Show();
 }

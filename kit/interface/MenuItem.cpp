@@ -5,9 +5,7 @@
 #include <Message.h>
 
 BMenuItem::BMenuItem(const char* label, BMessage* message, char shortcut, uint32 modifiers)
-    : fLabel(label != nullptr ? label : ""),
-      fMessage(message),
-      fShortcut(shortcut),
+    : fLabel(label != nullptr ? label : ""), fMessage(message), fShortcut(shortcut),
       fModifiers(modifiers)
 {
 }

@@ -10,8 +10,8 @@
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/Rasterizer.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -53,14 +53,8 @@ struct BView::DrawContext {
 };
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-    : BHandler(name),
-      fFrame(frame),
-      fResizingMode(resizingMode),
-      fFlags(flags),
-      fViewColor(kWhite),
-      fHighColor(kBlack),
-      fLowColor(kWhite),
-      fFont(*be_plain_font)
+    : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags), fViewColor(kWhite),
+      fHighColor(kBlack), fLowColor(kWhite), fFont(*be_plain_font)
 {
 }
 
@@ -672,8 +666,7 @@ void BView::DrawString(const char* string, BPoint where)
 {
     if (string == nullptr)
         return;
-    std::shared_ptr<const kit::TextMask> mask =
-        kit::FontEngine::Get().Render(string, fFont.Size());
+    std::shared_ptr<const kit::TextMask> mask = kit::FontEngine::Get().Render(string, fFont.Size());
     if (mask) {
         _Draw(B_SOLID_HIGH, [&](kit::Rasterizer& rasterizer, BPoint origin) {
             kit::IntPoint baseline = ToPixel(where, origin);

@@ -29,15 +29,10 @@ kit::PixelRect ToPixelRect(BRect frame)
 
 } // namespace
 
-BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel,
-                 uint32 flags, uint32 workspace)
-    : BLooper(title),
-      fFrame(frame),
-      fTitle(title != nullptr ? title : ""),
-      fLook(look),
-      fFeel(feel),
-      fFlags(flags),
-      fWorkspaces(workspace),
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 uint32 workspace)
+    : BLooper(title), fFrame(frame), fTitle(title != nullptr ? title : ""), fLook(look),
+      fFeel(feel), fFlags(flags), fWorkspaces(workspace),
       fTopView(new BView(frame.OffsetToCopy(0, 0), "top view", B_FOLLOW_ALL_SIDES, 0)),
       fCanvas(std::make_unique<kit::Canvas>(kit::Surface())),
       fSink(std::make_unique<kit::WindowSink>(this))
@@ -154,8 +149,8 @@ void BWindow::_GiveIcons()
     auto expand = [](const uint8* indices, int32 size) {
         std::vector<uint32> words(size_t(size) * size_t(size));
         for (size_t i = 0; i < words.size(); i++) {
-            words[i] = indices[i] == B_TRANSPARENT_MAGIC_CMAP8 ? 0
-                                                               : kit::Palette::Kit().Word(indices[i]);
+            words[i] =
+                indices[i] == B_TRANSPARENT_MAGIC_CMAP8 ? 0 : kit::Palette::Kit().Word(indices[i]);
         }
         return words;
     };

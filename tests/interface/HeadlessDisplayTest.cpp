@@ -150,8 +150,8 @@ TEST(HeadlessDisplay, TheScreenSizeComesFromTheEnvironment)
         const char* value;
         int32 width, height;
     };
-    const Case cases[] = {{"800x600", 800, 600}, {"12x", 1024, 768}, {"0x5", 1024, 768},
-                          {"640x480junk", 1024, 768}};
+    const Case cases[] = {
+        {"800x600", 800, 600}, {"12x", 1024, 768}, {"0x5", 1024, 768}, {"640x480junk", 1024, 768}};
     for (const Case& c : cases) {
         setenv("KIT_SCREEN", c.value, 1);
         testing::internal::CaptureStderr();
@@ -166,8 +166,8 @@ TEST(HeadlessDisplay, TheScreenSizeComesFromTheEnvironment)
 
 TEST(HeadlessDisplay, SigusrOneDumpsTheScreenAndTheWindowList)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("kit-dump-" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kit-dump-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     std::string prefix = (dir / "screen").string();
     setenv("KIT_HEADLESS_DUMP", prefix.c_str(), 1);

@@ -28,7 +28,10 @@ constexpr uint32 kAverage = 'm_av';
 
 class CountedItem : public BMenuItem {
 public:
-    CountedItem(const char* label, int32* deaths) : BMenuItem(label, new BMessage('cnt ')), fDeaths(deaths) {}
+    CountedItem(const char* label, int32* deaths)
+        : BMenuItem(label, new BMessage('cnt ')), fDeaths(deaths)
+    {
+    }
     ~CountedItem() override { (*fDeaths)++; }
 
 private:

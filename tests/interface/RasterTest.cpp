@@ -63,12 +63,8 @@ protected:
 TEST_F(Raster, LinesFollowBresenhamAndIncludeBothEnds)
 {
     view->StrokeLine(BPoint(1, 1), BPoint(6, 3));
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 ".##.......",
-                                 "...##.....",
-                                 ".....##...",
-                                 "..........",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"..........", ".##.......", "...##.....", ".....##...",
+                                 "..........", ".........."}));
     EXPECT_EQ(PixelAt(bitmap, 1, 1), kBlack);
     EXPECT_EQ(view->PenLocation(), BPoint(6, 3));
 }
@@ -79,12 +75,8 @@ TEST_F(Raster, FractionalCoordinatesRoundHalfUp)
     view->StrokeLine(BPoint(0.5f, 2.5f), BPoint(3.49f, 2.5f));
     view->StrokeLine(BPoint(-0.5f, 0.4f), BPoint(-0.4f, 0.4f));
     view->FillRect(BRect(7.5f, 0.5f, 8.5f, 1.4f));
-    EXPECT_EQ(Art(bitmap), Rows({"#.........",
-                                 "........##",
-                                 "..........",
-                                 ".###......",
-                                 "..........",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"#.........", "........##", "..........", ".###......",
+                                 "..........", ".........."}));
 }
 
 TEST_F(Raster, RectanglesCoverTheirEdgesInclusively)
@@ -93,12 +85,8 @@ TEST_F(Raster, RectanglesCoverTheirEdgesInclusively)
     view->FillRect(BRect(7, 1, 8, 2));
     view->StrokeRect(BRect(7, 4, 7, 4)); // a one-pixel rectangle
     view->FillRect(BRect(3, 0, 2, 0));   // invalid: nothing
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 ".#####.##.",
-                                 ".#...#.##.",
-                                 ".#...#....",
-                                 ".#####.#..",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"..........", ".#####.##.", ".#...#.##.", ".#...#....",
+                                 ".#####.#..", ".........."}));
 }
 
 TEST_F(Raster, PolygonsOpenClosedAndFilled)
@@ -106,20 +94,12 @@ TEST_F(Raster, PolygonsOpenClosedAndFilled)
     const BPoint corner[] = {{1, 1}, {5, 1}, {5, 4}};
     BPolygon open(corner, 3);
     view->StrokePolygon(&open, false);
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 ".#####....",
-                                 ".....#....",
-                                 ".....#....",
-                                 ".....#....",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"..........", ".#####....", ".....#....", ".....#....",
+                                 ".....#....", ".........."}));
 
     view->StrokePolygon(&open, true);
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 ".#####....",
-                                 "..##.#....",
-                                 "....##....",
-                                 ".....#....",
-                                 ".........."}))
+    EXPECT_EQ(Art(bitmap), Rows({"..........", ".#####....", "..##.#....", "....##....",
+                                 ".....#....", ".........."}))
         << "closing adds the line from (5, 4) back to (1, 1); y 2.5 at x 3 rounds up";
 
     view->FillRect(view->Bounds(), B_SOLID_LOW);
@@ -128,12 +108,8 @@ TEST_F(Raster, PolygonsOpenClosedAndFilled)
     const BPoint dot[] = {{8, 2}};
     view->StrokePolygon(dot, 1);
     view->StrokePolygon(static_cast<const BPolygon*>(nullptr));
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 ".####.....",
-                                 ".####...#.",
-                                 ".####.....",
-                                 ".####.....",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"..........", ".####.....", ".####...#.", ".####.....",
+                                 ".####.....", ".........."}));
 }
 
 TEST_F(Raster, DrawingIsClippedToTheViewWithinEveryAncestor)
@@ -146,12 +122,8 @@ TEST_F(Raster, DrawingIsClippedToTheViewWithinEveryAncestor)
     child->StrokeLine(BPoint(-5, 0), BPoint(50, 0));
     // The child's visible area is its bounds within the parent's, (3, 2, 6,
     // 3) in the parent: canvas pixels x 4..7, y 3..4.
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 "..........",
-                                 "..........",
-                                 "....####..",
-                                 "....####..",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"..........", "..........", "..........", "....####..",
+                                 "....####..", ".........."}));
 }
 
 TEST_F(Raster, PatternsPickHighOrLowAndAlphaIsIgnored)
@@ -194,12 +166,8 @@ TEST_F(Raster, DrawBitmapScalesASourceRectangleOntoADestination)
     words[0] = kBlack;
     words[3] = kBlack;
     view->DrawBitmap(&source, source.Bounds(), BRect(1, 1, 4, 4));
-    EXPECT_EQ(Art(bitmap), Rows({"..........",
-                                 ".##.......",
-                                 ".##.......",
-                                 "...##.....",
-                                 "...##.....",
-                                 ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({"..........", ".##.......", ".##.......", "...##.....",
+                                 "...##.....", ".........."}));
 }
 
 TEST(Bitmap, FractionalBoundsRoundLikeEveryCoordinate)
@@ -259,8 +227,8 @@ TEST(Cmap8, ColoursMapToTheNearestPaletteEntryAndComeBack)
         return dr * dr + dg * dg + db * db;
     };
     const std::vector<rgb_color> colours = {
-        {255, 255, 255, 255}, {0, 0, 0, 255},     {216, 216, 216, 255}, {2, 130, 128, 127},
-        {254, 35, 37, 127},   {254, 124, 126, 127}, {4, 223, 218, 127},  {17, 200, 99, 255}};
+        {255, 255, 255, 255}, {0, 0, 0, 255},       {216, 216, 216, 255}, {2, 130, 128, 127},
+        {254, 35, 37, 127},   {254, 124, 126, 127}, {4, 223, 218, 127},   {17, 200, 99, 255}};
     BBitmap target(BRect(0, 0, 7, 0), B_RGB32, true);
     BBitmap indexed(BRect(0, 0, 7, 0), B_CMAP8, true);
     auto* view = new BView(indexed.Bounds(), "v", B_FOLLOW_NONE, 0);
@@ -331,7 +299,7 @@ TEST(Text, TheLabelFontFitsFourteenPixelsAndDrawsAntialiased)
     }
     EXPECT_GE(top, 14 - int32(height.ascent)); // nothing above the ascent
     EXPECT_LE(top, 5);
-    EXPECT_GT(bottom, 14);                     // the q descends below the baseline
+    EXPECT_GT(bottom, 14); // the q descends below the baseline
     EXPECT_LE(bottom, 14 + int32(height.descent));
     EXPECT_LE(right, 2 + int32(width) + 1);
     EXPECT_TRUE(partial) << "glyph edges are blended";

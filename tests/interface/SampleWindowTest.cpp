@@ -90,7 +90,8 @@ TEST(SampleWindow, RendersATidyWindowWithLegibleText)
     trace->SetHighColor(2, 130, 128);
     for (int32 x = 1; x < 292; x++) {
         float y = 46 + 30 * std::sin(x / 20.0f);
-        trace->StrokeLine(BPoint(float(x), y), BPoint(float(x + 1), 46 + 30 * std::sin((x + 1) / 20.0f)));
+        trace->StrokeLine(BPoint(float(x), y),
+                          BPoint(float(x + 1), 46 + 30 * std::sin((x + 1) / 20.0f)));
     }
     uint64 presents = Headless().PresentCount(id);
     window->Unlock();

@@ -261,8 +261,7 @@ class CloseWatcher : public BWindow {
 public:
     CloseWatcher(const char* title, bool agree, test::Counter* asked)
         : BWindow(BRect(0, 0, 50, 50), title, B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0),
-          fAgree(agree),
-          fAsked(asked)
+          fAgree(agree), fAsked(asked)
     {
     }
     bool QuitRequested() override

@@ -231,8 +231,8 @@ void HeadlessDisplay::SetIcons(NativeWindowId id, const IconImage& small, const 
     }
 }
 
-void HeadlessDisplay::Present(NativeWindowId id, const uint32* pixels, int32 width,
-                              int32 height, int32 stride, const PixelRect& area)
+void HeadlessDisplay::Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
+                              int32 stride, const PixelRect& area)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     Window* window = Find(id);
@@ -269,8 +269,8 @@ std::vector<const HeadlessDisplay::Window*> HeadlessDisplay::Stacked() const
 Picture HeadlessDisplay::Screen() const
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    Picture screen{fWidth, fHeight, std::vector<uint32>(size_t(fWidth) * size_t(fHeight),
-                                                        kDesktopColor)};
+    Picture screen{fWidth, fHeight,
+                   std::vector<uint32>(size_t(fWidth) * size_t(fHeight), kDesktopColor)};
     for (const Window* window : Stacked()) {
         if (!window->visible)
             continue;
@@ -303,8 +303,8 @@ std::vector<WindowInfo> HeadlessDisplay::Windows() const
     std::lock_guard<std::mutex> lock(fMutex);
     std::vector<WindowInfo> windows;
     for (const Window* window : Stacked()) {
-        windows.push_back({window->id, window->title, window->frame, window->style,
-                           window->visible, int32(windows.size())});
+        windows.push_back({window->id, window->title, window->frame, window->style, window->visible,
+                           int32(windows.size())});
     }
     return windows;
 }
@@ -370,8 +370,8 @@ bool HeadlessDisplay::MoveMouse(int32 x, int32 y)
     const Window* target = WindowAt(x, y);
     if (target == nullptr)
         return false;
-    target->sink->MouseEvent(MouseEventKind::Moved, x - target->frame.left,
-                             y - target->frame.top, 0);
+    target->sink->MouseEvent(MouseEventKind::Moved, x - target->frame.left, y - target->frame.top,
+                             0);
     return true;
 }
 
@@ -408,8 +408,7 @@ void HeadlessDisplay::NotePulse(NativeWindowId id)
     }
 }
 
-bool HeadlessDisplay::WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout,
-                              bool pulses) const
+bool HeadlessDisplay::WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout, bool pulses) const
 {
     std::unique_lock<std::mutex> lock(fMutex);
     return fChanged.wait_for(lock, std::chrono::microseconds(timeout), [&] {
@@ -436,8 +435,8 @@ bool HeadlessDisplay::WriteDump(const std::string& prefix) const
     std::string list;
     for (const WindowInfo& window : Windows()) {
         list += EscapeTitle(window.title) + '\t' + std::to_string(window.frame.left) + ',' +
-                std::to_string(window.frame.top) + ',' + std::to_string(window.frame.width) +
-                ',' + std::to_string(window.frame.height) + '\t' +
+                std::to_string(window.frame.top) + ',' + std::to_string(window.frame.width) + ',' +
+                std::to_string(window.frame.height) + '\t' +
                 (window.visible ? "visible" : "hidden") + '\t' + std::to_string(window.order) +
                 '\n';
     }
@@ -466,8 +465,7 @@ void HeadlessDisplay::DumpLoop(std::string prefix)
     char byte = 0;
     while (read(fWakePipe[0], &byte, 1) == 1) {
         if (!WriteDump(prefix))
-            std::fprintf(stderr, "kit: cannot write the screen dump %s.png/.txt\n",
-                         prefix.c_str());
+            std::fprintf(stderr, "kit: cannot write the screen dump %s.png/.txt\n", prefix.c_str());
     }
 }
 

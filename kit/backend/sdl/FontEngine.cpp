@@ -128,8 +128,7 @@ FontMetrics FontEngine::Metrics(float size)
         int32 pixels = PixelSize(size);
         return {pixels * 4 / 5, pixels / 5, pixels + 2};
     }
-    return {TTF_FontAscent(face->font), -TTF_FontDescent(face->font),
-            TTF_FontLineSkip(face->font)};
+    return {TTF_FontAscent(face->font), -TTF_FontDescent(face->font), TTF_FontLineSkip(face->font)};
 }
 
 std::shared_ptr<const TextMask> FontEngine::Render(const std::string& text, float size)
@@ -166,8 +165,8 @@ std::shared_ptr<const TextMask> FontEngine::Rasterize(Face* face, const std::str
     mask->coverage.resize(size_t(argb->w) * size_t(argb->h));
     SDL_LockSurface(argb);
     for (int32 y = 0; y < argb->h; y++) {
-        const uint32* row = reinterpret_cast<const uint32*>(static_cast<const uint8*>(argb->pixels) +
-                                                            y * argb->pitch);
+        const uint32* row = reinterpret_cast<const uint32*>(
+            static_cast<const uint8*>(argb->pixels) + y * argb->pitch);
         for (int32 x = 0; x < argb->w; x++)
             mask->coverage[size_t(y) * argb->w + x] = uint8(row[x] >> 24);
     }

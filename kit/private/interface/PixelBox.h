@@ -37,8 +37,8 @@ struct PixelBox {
 
     PixelBox operator&(const PixelBox& other) const
     {
-        return {std::max(left, other.left), std::max(top, other.top),
-                std::min(right, other.right), std::min(bottom, other.bottom)};
+        return {std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                std::min(bottom, other.bottom)};
     }
     // The smallest box holding both; an empty operand is ignored.
     PixelBox operator|(const PixelBox& other) const
@@ -47,8 +47,8 @@ struct PixelBox {
             return other;
         if (other.IsEmpty())
             return *this;
-        return {std::min(left, other.left), std::min(top, other.top),
-                std::max(right, other.right), std::max(bottom, other.bottom)};
+        return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+                std::max(bottom, other.bottom)};
     }
     bool operator==(const PixelBox& other) const = default;
 };

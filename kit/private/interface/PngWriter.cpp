@@ -21,8 +21,8 @@ void AppendChunk(std::string& out, const char* type, const std::string& data)
     AppendBigEndian(out, uint32(data.size()));
     std::string body = std::string(type, 4) + data;
     out += body;
-    AppendBigEndian(out, uint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                      uInt(body.size()))));
+    AppendBigEndian(
+        out, uint32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
 }
 
 } // namespace

@@ -19,8 +19,9 @@ void Rasterizer::SetColors(rgb_color high, rgb_color low, const pattern& fill)
     fHigh = Value(high);
     fLow = Value(low);
     fPattern = fill;
-    fSolid = std::all_of(fill.data, fill.data + 8, [&](uint8 row) { return row == fill.data[0]; }) &&
-             (fill.data[0] == 0 || fill.data[0] == 0xff);
+    fSolid =
+        std::all_of(fill.data, fill.data + 8, [&](uint8 row) { return row == fill.data[0]; }) &&
+        (fill.data[0] == 0 || fill.data[0] == 0xff);
 }
 
 uint32 Rasterizer::Value(rgb_color color) const
@@ -171,8 +172,8 @@ void Rasterizer::WriteWord(int32 x, int32 y, uint32 word)
 void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width, int32 height,
                            int32 pitch, rgb_color color)
 {
-    PixelBox area = PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} &
-                    fClip;
+    PixelBox area =
+        PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} & fClip;
     const int32 channels[3] = {color.red, color.green, color.blue};
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint8* row = coverage + (y - leftTop.y) * pitch;

@@ -38,8 +38,8 @@ public:
     // The pixels whose centres are inside (even-odd), and the outline.
     void FillPolygon(const std::vector<IntPoint>& points);
     // Blends `color` over the pixels with the mask's coverage (0..255).
-    void BlendMask(IntPoint leftTop, const uint8* coverage, int32 width, int32 height,
-                   int32 pitch, rgb_color color);
+    void BlendMask(IntPoint leftTop, const uint8* coverage, int32 width, int32 height, int32 pitch,
+                   rgb_color color);
     // Copies `from` (pixels of `source`) onto `to`, scaled to fit
     // (nearest pixel), converting between colour spaces.
     void Copy(const Surface& source, const PixelBox& from, const PixelBox& to);

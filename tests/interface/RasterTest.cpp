@@ -63,8 +63,14 @@ protected:
 TEST_F(Raster, LinesFollowBresenhamAndIncludeBothEnds)
 {
     view->StrokeLine(BPoint(1, 1), BPoint(6, 3));
-    EXPECT_EQ(Art(bitmap), Rows({"..........", ".##.......", "...##.....", ".....##...",
-                                 "..........", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               ".##.......",
+                               "...##.....",
+                               ".....##...",
+                               "..........",
+                               "..........",
+                           }));
     EXPECT_EQ(PixelAt(bitmap, 1, 1), kBlack);
     EXPECT_EQ(view->PenLocation(), BPoint(6, 3));
 }
@@ -75,8 +81,14 @@ TEST_F(Raster, FractionalCoordinatesRoundHalfUp)
     view->StrokeLine(BPoint(0.5f, 2.5f), BPoint(3.49f, 2.5f));
     view->StrokeLine(BPoint(-0.5f, 0.4f), BPoint(-0.4f, 0.4f));
     view->FillRect(BRect(7.5f, 0.5f, 8.5f, 1.4f));
-    EXPECT_EQ(Art(bitmap), Rows({"#.........", "........##", "..........", ".###......",
-                                 "..........", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "#.........",
+                               "........##",
+                               "..........",
+                               ".###......",
+                               "..........",
+                               "..........",
+                           }));
 }
 
 TEST_F(Raster, RectanglesCoverTheirEdgesInclusively)
@@ -85,8 +97,14 @@ TEST_F(Raster, RectanglesCoverTheirEdgesInclusively)
     view->FillRect(BRect(7, 1, 8, 2));
     view->StrokeRect(BRect(7, 4, 7, 4)); // a one-pixel rectangle
     view->FillRect(BRect(3, 0, 2, 0));   // invalid: nothing
-    EXPECT_EQ(Art(bitmap), Rows({"..........", ".#####.##.", ".#...#.##.", ".#...#....",
-                                 ".#####.#..", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               ".#####.##.",
+                               ".#...#.##.",
+                               ".#...#....",
+                               ".#####.#..",
+                               "..........",
+                           }));
 }
 
 TEST_F(Raster, PolygonsOpenClosedAndFilled)
@@ -94,12 +112,24 @@ TEST_F(Raster, PolygonsOpenClosedAndFilled)
     const BPoint corner[] = {{1, 1}, {5, 1}, {5, 4}};
     BPolygon open(corner, 3);
     view->StrokePolygon(&open, false);
-    EXPECT_EQ(Art(bitmap), Rows({"..........", ".#####....", ".....#....", ".....#....",
-                                 ".....#....", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               ".#####....",
+                               ".....#....",
+                               ".....#....",
+                               ".....#....",
+                               "..........",
+                           }));
 
     view->StrokePolygon(&open, true);
-    EXPECT_EQ(Art(bitmap), Rows({"..........", ".#####....", "..##.#....", "....##....",
-                                 ".....#....", ".........."}))
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               ".#####....",
+                               "..##.#....",
+                               "....##....",
+                               ".....#....",
+                               "..........",
+                           }))
         << "closing adds the line from (5, 4) back to (1, 1); y 2.5 at x 3 rounds up";
 
     view->FillRect(view->Bounds(), B_SOLID_LOW);
@@ -108,8 +138,14 @@ TEST_F(Raster, PolygonsOpenClosedAndFilled)
     const BPoint dot[] = {{8, 2}};
     view->StrokePolygon(dot, 1);
     view->StrokePolygon(static_cast<const BPolygon*>(nullptr));
-    EXPECT_EQ(Art(bitmap), Rows({"..........", ".####.....", ".####...#.", ".####.....",
-                                 ".####.....", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               ".####.....",
+                               ".####...#.",
+                               ".####.....",
+                               ".####.....",
+                               "..........",
+                           }));
 }
 
 TEST_F(Raster, DrawingIsClippedToTheViewWithinEveryAncestor)
@@ -122,8 +158,14 @@ TEST_F(Raster, DrawingIsClippedToTheViewWithinEveryAncestor)
     child->StrokeLine(BPoint(-5, 0), BPoint(50, 0));
     // The child's visible area is its bounds within the parent's, (3, 2, 6,
     // 3) in the parent: canvas pixels x 4..7, y 3..4.
-    EXPECT_EQ(Art(bitmap), Rows({"..........", "..........", "..........", "....####..",
-                                 "....####..", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               "..........",
+                               "..........",
+                               "....####..",
+                               "....####..",
+                               "..........",
+                           }));
 }
 
 TEST_F(Raster, PatternsPickHighOrLowAndAlphaIsIgnored)
@@ -166,8 +208,14 @@ TEST_F(Raster, DrawBitmapScalesASourceRectangleOntoADestination)
     words[0] = kBlack;
     words[3] = kBlack;
     view->DrawBitmap(&source, source.Bounds(), BRect(1, 1, 4, 4));
-    EXPECT_EQ(Art(bitmap), Rows({"..........", ".##.......", ".##.......", "...##.....",
-                                 "...##.....", ".........."}));
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "..........",
+                               ".##.......",
+                               ".##.......",
+                               "...##.....",
+                               "...##.....",
+                               "..........",
+                           }));
 }
 
 TEST(Bitmap, FractionalBoundsRoundLikeEveryCoordinate)

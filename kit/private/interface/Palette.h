@@ -22,7 +22,7 @@ public:
 
     rgb_color Color(uint8 index) const { return fColors[index]; }
     // The entry as a 32-bit word, 0xFFRRGGBB.
-    uint32 Word(uint8 index) const { return fWords[index]; }
+    const uint32& Word(uint8 index) const { return fWords[index]; }
     uint8 IndexFor(rgb_color color) const;
 
 private:

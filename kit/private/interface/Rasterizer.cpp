@@ -201,17 +201,31 @@ void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBo
     if (sourceArea.IsEmpty() || to.IsEmpty())
         return;
     PixelBox area = to & fClip;
-    bool sameSpace = source.space == fSurface.space;
+    if (area.IsEmpty())
+        return;
+    // The source column of every destination column, or -1 outside the source.
+    std::vector<int32> columns(size_t(area.Width()));
+    for (int32 x = area.left; x <= area.right; x++) {
+        int32 sx = from.left + int32(int64(x - to.left) * from.Width() / to.Width());
+        columns[size_t(x - area.left)] = sx >= sourceArea.left && sx <= sourceArea.right ? sx : -1;
+    }
+    const uint32* palette = &Palette::Kit().Word(0);
     for (int32 y = area.top; y <= area.bottom; y++) {
         int32 sy = from.top + int32(int64(y - to.top) * from.Height() / to.Height());
+        if (sy < sourceArea.top || sy > sourceArea.bottom)
+            continue;
         for (int32 x = area.left; x <= area.right; x++) {
-            int32 sx = from.left + int32(int64(x - to.left) * from.Width() / to.Width());
-            if (!sourceArea.Contains(sx, sy))
+            int32 sx = columns[size_t(x - area.left)];
+            if (sx < 0)
                 continue;
-            if (sameSpace && fSurface.space == B_CMAP8)
+            if (fSurface.space == B_RGB32) {
+                fSurface.Row32(y)[x] = source.space == B_CMAP8 ? palette[source.Row8(sy)[sx]]
+                                                               : source.Row32(sy)[sx] | 0xff000000u;
+            } else if (source.space == B_CMAP8) {
                 fSurface.Row8(y)[x] = source.Row8(sy)[sx];
-            else
-                WriteWord(x, y, ReadWord(source, sx, sy));
+            } else {
+                WriteWord(x, y, source.Row32(sy)[sx]);
+            }
         }
     }
     Touch(area);

@@ -412,6 +412,27 @@ TEST_F(Transport, SendingFailsCleanlyWithoutAnApplication)
     EXPECT_FALSE(messenger.IsValid());
 }
 
+TEST_F(Transport, ZentrelSendDeliversOrExplainsWhyNot)
+{
+    auto send = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {ZENTREL_SEND_PATH, "--signature", kSignature});
+        auto tool = std::make_unique<PeerProcess>(arguments);
+        tool->Wait();
+        return tool;
+    };
+    auto absent = send({"id=nobody"});
+    EXPECT_EQ(absent->Wait(), 1);
+    EXPECT_NE(absent->Errors().find("no application runs"), std::string::npos);
+
+    auto peer = StartPeer();
+    auto refused = send({"id=bad", "load=abc"});
+    EXPECT_EQ(refused->Wait(), 1);
+    const std::string reason = refused->Errors();
+    EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
+    EXPECT_EQ(send({"id=first", "load=1,2"})->Wait(), 0);
+    EXPECT_EQ(peer->ReadLine(), "got first") << "nothing of the refused message arrives first";
+}
+
 TEST(RuntimeDirectory, MapsSignaturesToOneSafeFileName)
 {
     const struct {

@@ -1,0 +1,247 @@
+#include "SendCommandLine.h"
+
+#include <Point.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+const char* const SendCommandLine::kDefaultSignature = "application/x-vnd.tolvek-zentrel";
+
+namespace {
+
+const uint32 kDefaultWhat = 'stat';
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// Whole-string number conversions; false for anything left over.
+template <typename T, typename Convert> bool ParseNumber(const std::string& text, T* value,
+                                                        Convert convert)
+{
+    if (text.empty() || text.front() == ' ')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    *value = convert(text.c_str(), &end);
+    return errno == 0 && end == text.c_str() + text.size();
+}
+
+bool ParseFloat(const std::string& text, float* value)
+{
+    return ParseNumber(text, value, [](const char* s, char** e) { return std::strtof(s, e); });
+}
+
+bool ParseDouble(const std::string& text, double* value)
+{
+    return ParseNumber(text, value, [](const char* s, char** e) { return std::strtod(s, e); });
+}
+
+bool ParseInt64(const std::string& text, int64* value)
+{
+    return ParseNumber(text, value,
+                       [](const char* s, char** e) { return int64(std::strtoll(s, e, 0)); });
+}
+
+bool ParseInt32(const std::string& text, int32* value)
+{
+    int64 wide;
+    if (!ParseInt64(text, &wide) || wide < INT32_MIN || wide > INT32_MAX)
+        return false;
+    *value = int32(wide);
+    return true;
+}
+
+bool ParseBool(const std::string& text, bool* value)
+{
+    if (text == "true" || text == "1")
+        *value = true;
+    else if (text == "false" || text == "0")
+        *value = false;
+    else
+        return false;
+    return true;
+}
+
+bool ParsePoint(const std::string& text, BPoint* point)
+{
+    const std::vector<std::string> coordinates = Split(text, ',');
+    return coordinates.size() == 2 && ParseFloat(coordinates[0], &point->x) &&
+           ParseFloat(coordinates[1], &point->y);
+}
+
+// 'stat', stat (four characters), or a number.
+bool ParseWhat(std::string text, uint32* what)
+{
+    if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
+        text = text.substr(1, 4);
+    int64 number;
+    if (ParseInt64(text, &number) && number >= 0 && number <= int64(UINT32_MAX)) {
+        *what = uint32(number);
+        return true;
+    }
+    if (text.size() != 4)
+        return false;
+    *what = 0;
+    for (char c : text)
+        *what = (*what << 8) | static_cast<unsigned char>(c);
+    return true;
+}
+
+std::string DefaultType(const std::string& name)
+{
+    if (name == "id")
+        return "string";
+    if (name == "window_position")
+        return "point";
+    return "float";
+}
+
+} // namespace
+
+status_t SendCommandLine::Parse(const std::vector<std::string>& arguments)
+{
+    fMessage = BMessage(kDefaultWhat);
+    for (size_t i = 0; i < arguments.size(); i++) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            fHelp = true;
+            return B_OK;
+        }
+        if (argument.rfind("--", 0) == 0) {
+            if (i + 1 == arguments.size())
+                return Fail(argument + " needs a value");
+            if (ParseOption(argument, arguments[++i]) != B_OK)
+                return B_BAD_VALUE;
+            continue;
+        }
+        if (ParseField(argument) != B_OK)
+            return B_BAD_VALUE;
+    }
+    return B_OK;
+}
+
+status_t SendCommandLine::ParseOption(const std::string& option, const std::string& value)
+{
+    if (option == "--signature") {
+        if (value.empty())
+            return Fail("the signature is empty");
+        fSignature = value;
+    } else if (option == "--what") {
+        if (!ParseWhat(value, &fMessage.what))
+            return Fail("bad message code \"" + value + "\" (four characters or a number)");
+    } else if (option == "--timeout") {
+        int64 milliseconds;
+        if (!ParseInt64(value, &milliseconds) || milliseconds < 0 ||
+            milliseconds > INT64_MAX / 1000)
+            return Fail("bad timeout \"" + value + "\" (milliseconds)");
+        fTimeout = milliseconds * 1000;
+    } else {
+        return Fail("unknown option " + option);
+    }
+    return B_OK;
+}
+
+status_t SendCommandLine::ParseField(const std::string& argument)
+{
+    const size_t equals = argument.find('=');
+    if (equals == std::string::npos)
+        return Fail("\"" + argument + "\" is not name=value");
+    std::string name = argument.substr(0, equals);
+    std::string type;
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos) {
+        type = name.substr(colon + 1);
+        name.erase(colon);
+    }
+    if (name.empty())
+        return Fail("\"" + argument + "\" has no field name");
+    if (type.empty())
+        type = DefaultType(name);
+    return AddValues(name, type, argument.substr(equals + 1));
+}
+
+status_t SendCommandLine::AddValues(const std::string& name, const std::string& type,
+                                    const std::string& values)
+{
+    for (const std::string& value : Split(values, type == "point" ? ';' : ',')) {
+        if (AddValue(name, type, value) != B_OK)
+            return B_BAD_VALUE;
+    }
+    return B_OK;
+}
+
+status_t SendCommandLine::AddValue(const std::string& name, const std::string& type,
+                                   const std::string& value)
+{
+    const char* field = name.c_str();
+    status_t added = B_BAD_VALUE;
+    bool parsed = true;
+    if (type == "string") {
+        added = fMessage.AddString(field, value.c_str());
+    } else if (type == "float") {
+        float number;
+        parsed = ParseFloat(value, &number) && (added = fMessage.AddFloat(field, number), true);
+    } else if (type == "double") {
+        double number;
+        parsed = ParseDouble(value, &number) && (added = fMessage.AddDouble(field, number), true);
+    } else if (type == "int32") {
+        int32 number;
+        parsed = ParseInt32(value, &number) && (added = fMessage.AddInt32(field, number), true);
+    } else if (type == "int64") {
+        int64 number;
+        parsed = ParseInt64(value, &number) && (added = fMessage.AddInt64(field, number), true);
+    } else if (type == "bool") {
+        bool flag;
+        parsed = ParseBool(value, &flag) && (added = fMessage.AddBool(field, flag), true);
+    } else if (type == "point") {
+        BPoint point;
+        parsed = ParsePoint(value, &point) && (added = fMessage.AddPoint(field, point), true);
+    } else {
+        return Fail("field " + name + ": unknown type \"" + type +
+                    "\" (string, float, double, int32, int64, bool, point)");
+    }
+    if (!parsed)
+        return Fail("field " + name + ": \"" + value + "\" is not a " + type);
+    if (added == B_BAD_TYPE)
+        return Fail("field " + name + ": given as " + type + " after another type");
+    if (added != B_OK)
+        return Fail("field " + name + ": cannot be added");
+    return B_OK;
+}
+
+status_t SendCommandLine::Fail(const std::string& error)
+{
+    fError = error;
+    return B_BAD_VALUE;
+}
+
+const char* SendCommandLine::Usage()
+{
+    return "usage: zentrel-send [--signature SIG] [--what CODE] [--timeout MS] FIELD...\n"
+           "Sends one message to the running application (by default Zentrel,\n"
+           "application/x-vnd.tolvek-zentrel) and exits 0 once it is sent.\n"
+           "\n"
+           "  --signature SIG  the application to send to\n"
+           "  --what CODE      the message code: four characters (default stat) or a number\n"
+           "  --timeout MS     give up when the application takes no message for MS\n"
+           "                   milliseconds (default: wait)\n"
+           "\n"
+           "FIELD is name=value[,value...] or name:type=value[,value...]; type is one of\n"
+           "string, float, double, int32, int64, bool (true, false, 1, 0) and point\n"
+           "(x,y; several points separated by ';'). Without a type, \"id\" is a string,\n"
+           "\"window_position\" a point and every other field a float.\n"
+           "\n"
+           "  zentrel-send id=build load=0.5,0.7 pulse_rate=100000\n"
+           "  zentrel-send id=net window_position=40,60 rx:float=12.5\n"
+           "\n"
+           "Exits 1 with a one-line reason, sending nothing, when a value does not parse\n"
+           "or no application runs under the signature.\n";
+}

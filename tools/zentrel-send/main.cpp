@@ -1,0 +1,35 @@
+// zentrel-send: sends one message, built from the command line, to a running
+// application (Zentrel by default).
+#include "SendCommandLine.h"
+
+#include <Messenger.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    SendCommandLine commandLine;
+    if (commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc)) != B_OK) {
+        std::fprintf(stderr, "zentrel-send: %s (see --help)\n", commandLine.Error().c_str());
+        return 1;
+    }
+    if (commandLine.WantsHelp()) {
+        std::fputs(SendCommandLine::Usage(), stdout);
+        return 0;
+    }
+    status_t status = B_OK;
+    BMessenger messenger(commandLine.Signature().c_str(), &status);
+    if (status != B_OK) {
+        std::fprintf(stderr, "zentrel-send: no application runs under %s (%s)\n",
+                     commandLine.Signature().c_str(), strerror_kit(status));
+        return 1;
+    }
+    BMessage message(commandLine.Message());
+    status = messenger.SendMessage(&message, commandLine.Timeout());
+    if (status != B_OK) {
+        std::fprintf(stderr, "zentrel-send: the message was not sent (%s)\n",
+                     strerror_kit(status));
+        return 1;
+    }
+    return 0;
+}

@@ -126,7 +126,10 @@ bool BWindow::IsHidden() const
 void BWindow::_CreateNative()
 {
     kit::WindowStyle style;
-    style.borderless = fLook == B_NO_BORDER_WINDOW_LOOK || fFeel == kit::kMenuWindowFeel;
+    // Looks without a title tab get no window-manager decoration at all; a
+    // frame they need is drawn by the window's own views.
+    style.borderless = fLook == B_NO_BORDER_WINDOW_LOOK || fLook == B_BORDERED_WINDOW_LOOK ||
+                       fLook == B_MODAL_WINDOW_LOOK || fFeel == kit::kMenuWindowFeel;
     style.floating = fFeel == B_FLOATING_ALL_WINDOW_FEEL || fFeel == B_FLOATING_APP_WINDOW_FEEL ||
                      fFeel == B_FLOATING_SUBSET_WINDOW_FEEL || fFeel == kit::kMenuWindowFeel;
     style.avoidFocus = (fFlags & B_AVOID_FOCUS) != 0;

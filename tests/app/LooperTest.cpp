@@ -5,6 +5,8 @@
 #include <Looper.h>
 #include <Message.h>
 
+#include "kit/private/app/AppResourceAccess.h"
+
 #include "Events.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +339,17 @@ TEST(LooperHooks, WakeUpsReachWokenWithTheLockHeld)
     ASSERT_TRUE(looper->wakes.WaitFor(5));
     looper->Lock();
     looper->Quit();
+}
+
+} // namespace
+
+namespace {
+
+TEST(Resources, AProgramWithoutThemRunsWithDefaults)
+{
+    EXPECT_EQ(kit::AppResourceAccess::Get(), nullptr);
+    EXPECT_EQ(kit::AppResourceAccess::LaunchFlags(), uint32(B_MULTIPLE_LAUNCH));
+    EXPECT_EQ(kit::AppResourceAccess::Icon(B_LARGE_ICON), nullptr);
 }
 
 } // namespace

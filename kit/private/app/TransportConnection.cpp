@@ -1,6 +1,6 @@
 #include "kit/private/app/TransportConnection.h"
 
-#include "kit/private/app/FlatFormat.h"
+#include "kit/private/app/FlatFrame.h"
 #include "kit/private/app/RuntimeDirectory.h"
 
 #include <algorithm>
@@ -19,12 +19,6 @@ const size_t kFlushSize = 64 * 1024;
 const bigtime_t kFlushDelay = 1000;
 // How long a wait for the socket lasts before stop requests are checked.
 const int kPollSliceMs = 100;
-
-void PutLength(char* prefix, uint32 length)
-{
-    for (int i = 0; i < 4; i++)
-        prefix[i] = char(length >> (8 * i));
-}
 
 } // namespace
 
@@ -90,22 +84,15 @@ status_t TransportConnection::Send(const BMessage& message, bigtime_t timeout)
     std::unique_lock<std::mutex> guard(fMutex);
     if (fError != B_OK)
         return fError;
-    const size_t frameSize = flat::kFramePrefixSize + size_t(size);
-    if (fBuffer.size() + frameSize > kFlushSize && fBuffer.size() > fWritten) {
+    if (fBuffer.size() + size_t(size) > kFlushSize && fBuffer.size() > fWritten) {
         const status_t status = FlushLocked(guard, deadline);
         if (status != B_OK)
             return status;
     }
     const bool wasEmpty = fBuffer.size() == fWritten;
-    const size_t start = fBuffer.size();
-    fBuffer.resize(start + frameSize);
-    PutLength(&fBuffer[start], uint32(size));
-    const status_t flattened =
-        message.Flatten(&fBuffer[start + flat::kFramePrefixSize], ssize_t(size));
-    if (flattened != B_OK) {
-        fBuffer.resize(start);
-        return flattened;
-    }
+    const status_t appended = FlatFrame::Append(message, &fBuffer);
+    if (appended != B_OK)
+        return appended;
     if (fBuffer.size() >= kFlushSize) {
         // The frame is accepted: what the deadline leaves unwritten goes
         // out with the flusher.

@@ -1,6 +1,6 @@
 #include "kit/private/app/TransportServer.h"
 
-#include "kit/private/app/FlatFormat.h"
+#include "kit/private/app/FlatFrameReader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,21 +20,13 @@ const size_t kReadChunk = 256 * 1024;
 const bigtime_t kPostSlice = 50000;    // re-check for a stop this often while the queue is full
 const bigtime_t kReportInterval = 1000000;
 
-uint32 FrameLength(const char* prefix)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(prefix);
-    return uint32(bytes[0]) | uint32(bytes[1]) << 8 | uint32(bytes[2]) << 16 |
-           uint32(bytes[3]) << 24;
-}
-
 } // namespace
 
 struct TransportServer::Client {
     explicit Client(int socket) : fd(socket) {}
     ~Client() { close(fd); }
     int fd;
-    std::vector<char> buffer;
-    size_t used = 0;
+    FlatFrameReader frames;
     bool closing = false;
 };
 
@@ -135,50 +127,29 @@ void TransportServer::Accept()
 
 bool TransportServer::Read(Client& client)
 {
-    if (client.buffer.size() - client.used < kReadChunk / 4)
-        client.buffer.resize(std::max(client.buffer.size() * 2, client.used + kReadChunk));
-    const ssize_t count = recv(client.fd, client.buffer.data() + client.used,
-                               client.buffer.size() - client.used, 0);
+    fChunk.resize(kReadChunk);
+    const ssize_t count = recv(client.fd, fChunk.data(), fChunk.size(), 0);
     if (count < 0)
         return errno == EAGAIN || errno == EINTR;
     if (count == 0)
         return false; // the client is gone; an unfinished frame goes with it
-    client.used += size_t(count);
+    client.frames.Feed(fChunk.data(), size_t(count));
     return DecodeFrames(client);
 }
 
 bool TransportServer::DecodeFrames(Client& client)
 {
     std::vector<QueuedMessage> batch;
-    size_t offset = 0;
-    bool healthy = true;
-    while (client.used - offset >= flat::kFramePrefixSize) {
-        const char* frame = client.buffer.data() + offset;
-        const size_t length = FrameLength(frame);
-        if (length < flat::kHeaderSize || length > flat::kMaxMessageSize) {
-            healthy = false;
-            break;
-        }
-        if (client.used - offset - flat::kFramePrefixSize < length) {
-            // Make room for the whole frame, then wait for the rest of it.
-            const size_t needed = flat::kFramePrefixSize + length;
-            if (client.buffer.size() - offset < needed)
-                client.buffer.resize(offset + needed);
-            break;
-        }
+    status_t status;
+    for (;;) {
         auto message = std::make_unique<BMessage>();
-        if (message->Unflatten(frame + flat::kFramePrefixSize, ssize_t(length)) != B_OK) {
-            healthy = false;
+        if ((status = client.frames.Next(message.get())) != B_OK)
             break;
-        }
         batch.push_back({std::move(message), 0});
-        offset += flat::kFramePrefixSize + length;
     }
-    if (!healthy)
+    if (status == B_BAD_DATA)
         Report("closed a client that sent a malformed frame", fBadFrames);
-    std::memmove(client.buffer.data(), client.buffer.data() + offset, client.used - offset);
-    client.used -= offset;
-    return Deliver(batch) && healthy;
+    return Deliver(batch) && status == B_WOULD_BLOCK;
 }
 
 // Posts in order; while the queue is full nothing else is read.

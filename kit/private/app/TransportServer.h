@@ -54,6 +54,7 @@ private:
     std::thread fThread;
     std::atomic<bool> fStopping{false};
     std::vector<std::unique_ptr<Client>> fClients;
+    std::vector<char> fChunk; // what one read brings
     std::atomic<int64> fBadFrames{0};
     std::atomic<int64> fRefusedPeers{0};
     bigtime_t fLastReport = 0;

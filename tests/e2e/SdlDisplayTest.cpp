@@ -331,6 +331,8 @@ TEST_F(SdlDisplayTest, PopupMenuIsUnmanagedAndLearnsOfOutsidePresses)
     sDisplay->ShowWindow(owner);
     WindowStyle menuStyle;
     menuStyle.popupMenu = true;
+    menuStyle.avoidFocus = true;
+    menuStyle.floating = true;
     menuStyle.resizable = false;
     const NativeWindowId menu = Open("menu", {620, 420, 50, 60}, menuStyle);
     sDisplay->ShowWindow(menu);

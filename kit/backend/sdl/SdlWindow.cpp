@@ -20,7 +20,8 @@ Uint32 SdlFlags(const WindowStyle& style)
         flags |= SDL_WINDOW_BORDERLESS;
     if (style.floating || style.popupMenu)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    if (style.avoidFocus)
+    // SDL takes one window type only; a menu is a menu even if it avoids focus.
+    if (style.avoidFocus && !style.popupMenu)
         flags |= SDL_WINDOW_UTILITY;
     if (style.resizable && !style.popupMenu)
         flags |= SDL_WINDOW_RESIZABLE;

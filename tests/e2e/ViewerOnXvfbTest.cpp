@@ -1,0 +1,242 @@
+// The real zentrel program on a private Xvfb with the SDL display, fed by
+// zentrel-send and checked from the X server alone: window list, titles,
+// geometry, window manager hints, the focus, and the screen's pixels.
+#include "ChildProcess.h"
+#include "Screenshot.h"
+#include "WaitFor.h"
+#include "XInspector.h"
+#include "XvfbServer.h"
+
+#include "kit/private/interface/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the viewer puts things, in window pixels (a window's frame starts at
+// (518.4, 76.7); the statistics view sits at (3, 3), its trace bitmap is
+// copied to (1, 1) inside it and its probe set starts at (2, 100.5)).
+constexpr int kFirstLeft = 518;
+constexpr int kFirstTop = 77;
+constexpr int kColumnStep = 210;
+constexpr int kWidth = 301;
+constexpr int kTraceLeft = 4;                      // bitmap column 0
+constexpr int kTraceTop = 4;                       // bitmap row 0
+constexpr PixelBox kTraceInside = {5, 5, 296, 97}; // inside the black frame
+constexpr int kRowTop = 104;                       // 3 + 100.5, rounded
+constexpr int kRowStep = 23;
+
+// The height of a window after its n-th probe: a 107.5 + 23 n high frame
+// whose top is at 76.7.
+int WindowHeight(int probes)
+{
+    const double bottom = 76.7 + 107.5 + 23.0 * probes;
+    return static_cast<int>(std::lround(bottom)) - kFirstTop + 1;
+}
+
+// The colour of the n-th probe of the process.
+Rgb ProbeColor(int n)
+{
+    auto channel = [n](double phase) {
+        return static_cast<uint8_t>(static_cast<int>(255.0 * std::sin(11.0 * n + phase)) & 0xff);
+    };
+    return {channel(0), channel(std::numbers::pi / 3), channel(2 * std::numbers::pi / 3)};
+}
+
+// How a colour shows once drawn into the trace bitmap, which is B_CMAP8:
+// the kit's nearest palette entry, alpha ignored.
+Rgb InTrace(Rgb color)
+{
+    const kit::Palette& palette = kit::Palette::Kit();
+    const uint32 word = palette.Word(palette.IndexFor({color.red, color.green, color.blue, 127}));
+    return {static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 8),
+            static_cast<uint8_t>(word)};
+}
+
+PixelBox Offset(const PixelBox& box, const XWindowInfo& window)
+{
+    return {box.left + window.x, box.top + window.y, box.right + window.x, box.bottom + window.y};
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+class ViewerOnXvfbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!XvfbServer::Available())
+            GTEST_SKIP() << "Xvfb is not installed (./dev installs the xvfb package)";
+        ASSERT_TRUE(fServer.Start(1024, 768, 24)) << fServer.Error();
+        char pattern[] = "/tmp/zentrel-e2e-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        fRuntime = pattern;
+        fEnvironment = {"DISPLAY=" + fServer.Name(), "KIT_DISPLAY=sdl",
+                        "KIT_RUNTIME_DIR=" + fRuntime.string(), "WAYLAND_DISPLAY=",
+                        // The viewer is stopped by a signal; its leaks are not this test's.
+                        "ASAN_OPTIONS=detect_leaks=0"};
+        fX = std::make_unique<XInspector>(fServer.Name());
+        ASSERT_TRUE(fX->IsOpen());
+        fFocusHolder = fX->GrabFocusWithOwnWindow();
+        ASSERT_TRUE(
+            fViewer.Start(ZENTREL_PROGRAM, {}, fEnvironment, (fRuntime / "zentrel.log").string()));
+    }
+
+    void TearDown() override
+    {
+        fViewer.Stop();
+        if (!fRuntime.empty())
+            fs::remove_all(fRuntime);
+    }
+
+    // zentrel-send, tried again while the viewer is still starting up.
+    void Send(const std::vector<std::string>& fields)
+    {
+        EXPECT_TRUE(WaitFor([&] {
+            return ChildProcess::Run(ZENTREL_SEND_PROGRAM, fields, fEnvironment) ==
+                   std::optional<int>(0);
+        })) << "zentrel-send "
+            << fields[0] << " never got through";
+    }
+
+    XWindowInfo WaitForWindow(const std::string& id, int height)
+    {
+        std::optional<XWindowInfo> window;
+        EXPECT_TRUE(WaitFor([&] {
+            window = fX->FindMapped(id);
+            return window.has_value() && window->height == height;
+        })) << id
+            << ": " << (window ? std::to_string(window->height) : "no window");
+        return window.value_or(XWindowInfo{});
+    }
+
+    // A screenshot once `condition` holds for it; the last one either way.
+    template <typename Condition> Screenshot ShotWhen(Condition condition)
+    {
+        Screenshot shot;
+        EXPECT_TRUE(WaitFor([&] {
+            shot = fX->Capture();
+            return condition(shot);
+        }));
+        return shot;
+    }
+
+    void Save(const Screenshot& shot, const std::string& name)
+    {
+        const std::string path = std::string(ZENTREL_ARTEFACT_DIR) + "/" + name;
+        EXPECT_TRUE(shot.SavePng(path)) << path;
+    }
+
+    XvfbServer fServer;
+    fs::path fRuntime;
+    std::vector<std::string> fEnvironment;
+    std::unique_ptr<XInspector> fX;
+    unsigned long fFocusHolder = 0;
+    ChildProcess fViewer;
+};
+
+TEST_F(ViewerOnXvfbTest, OneFloatingUndecoratedWindowPerIdInAColumn)
+{
+    Send({"id=first", "a=1"});
+    const XWindowInfo first = WaitForWindow("first", WindowHeight(1));
+    EXPECT_EQ(first.x, kFirstLeft);
+    EXPECT_EQ(first.y, kFirstTop);
+    EXPECT_EQ(first.width, kWidth);
+    EXPECT_EQ(first.height, 131);
+
+    Send({"id=second", "b=1"});
+    const XWindowInfo second = WaitForWindow("second", WindowHeight(1));
+    EXPECT_EQ(second.x, kFirstLeft);
+    EXPECT_EQ(second.y, kFirstTop + kColumnStep);
+    // More messages for an id reach its one window.
+    Send({"id=first", "a=2"});
+    Send({"id=second", "b=2"});
+
+    std::vector<std::string> titles;
+    for (const XWindowInfo& window : fX->MappedWindows())
+        titles.push_back(window.name);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "first"), 1);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "second"), 1);
+
+    for (const XWindowInfo& window : {first, second}) {
+        const std::vector<long> motif = fX->Cardinals(window.id, "_MOTIF_WM_HINTS");
+        ASSERT_GE(motif.size(), 3u);
+        EXPECT_EQ(motif[2], 0) << "decorations of " << window.name;
+        EXPECT_TRUE(Contains(fX->Atoms(window.id, "_NET_WM_STATE"), "_NET_WM_STATE_ABOVE"));
+        EXPECT_EQ(fX->WmInputHint(window.id), std::optional<bool>(false));
+        EXPECT_TRUE(fX->HasFixedSize(window.id));
+    }
+    EXPECT_EQ(fX->Focus(), fFocusHolder);
+}
+
+TEST_F(ViewerOnXvfbTest, EveryRowShowsItsSwatchUpToTheFifth)
+{
+    Send({"id=rows", "p1=1,4,2,8,5,7", "p2=3,3,1,0,2", "p3=0,1,2,3,4,5,6", "p4=9,1,9,1",
+          "p5=2,4,8,16,32"});
+    const XWindowInfo window = WaitForWindow("rows", WindowHeight(5));
+    EXPECT_EQ(window.height, 223);
+
+    // The swatch of row k is inset 6 from the row's corner: its middle. The
+    // black frame of the trace area shows that a pulse has drawn the traces.
+    const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+        return s.At(window.x + 15, window.y + kRowTop + 4 * kRowStep + 10) == ProbeColor(5) &&
+               s.At(window.x + kTraceLeft, window.y + kTraceTop) == Rgb{0, 0, 0};
+    });
+    for (int k = 0; k < 5; k++) {
+        EXPECT_EQ(shot.At(window.x + 15, window.y + kRowTop + k * kRowStep + 10), ProbeColor(k + 1))
+            << "row " << k;
+    }
+    Save(shot, "viewer-rows.png");
+}
+
+TEST_F(ViewerOnXvfbTest, TraceInTheProbeColourUntilItsModeIsOff)
+{
+    std::string rising = "level=";
+    for (int i = 1; i <= 40; i++)
+        rising += std::to_string(i) + (i < 40 ? "," : "");
+    Send({"id=trace", rising});
+    const XWindowInfo window = WaitForWindow("trace", WindowHeight(1));
+    const Rgb trace = InTrace(ProbeColor(1));
+    const PixelBox area = Offset(kTraceInside, window);
+
+    // Scroll mode, newest sample the largest: the rightmost point (bitmap
+    // x = 291) stands at the top (y = 1), the older ones on the bottom line.
+    Screenshot shot = ShotWhen([&](const Screenshot& s) { return s.Count(area, trace) > 250; });
+    Save(shot, "viewer-trace.png");
+    EXPECT_EQ(shot.At(window.x + kTraceLeft + 291, window.y + kTraceTop + 1), trace);
+    EXPECT_GT(
+        shot.Count({area.left, window.y + kTraceTop + 92, area.right, window.y + kTraceTop + 93},
+                   trace),
+        200);
+    EXPECT_EQ(fX->Focus(), fFocusHolder);
+
+    // The mode field of row 0, then "off", the first entry of the menu.
+    fX->Click(window.x + 256, window.y + kRowTop + 8);
+    std::optional<XWindowInfo> menu;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const XWindowInfo& candidate : fX->MappedWindows()) {
+            if (candidate.overrideRedirect)
+                menu = candidate;
+        }
+        return menu.has_value();
+    })) << "no menu opened";
+    Save(fX->Capture(), "viewer-menu.png");
+    fX->Click(menu->x + menu->width / 2, menu->y + 10);
+
+    shot = ShotWhen([&](const Screenshot& s) { return s.Count(area, trace) == 0; });
+    EXPECT_FALSE(fX->FindMapped(menu->name).has_value() &&
+                 fX->FindMapped(menu->name)->overrideRedirect);
+    EXPECT_EQ(fX->Focus(), fFocusHolder);
+    Save(shot, "viewer-off.png");
+}
+
+} // namespace

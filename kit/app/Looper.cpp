@@ -112,11 +112,14 @@ thread_id BLooper::Run()
         return B_ERROR;
     fRunCalled = true;
     kit::LooperRegistry::Get().ThreadStarted();
-    std::promise<void> started;
+    // The looper may quit and delete itself before this returns: the id
+    // comes from the thread, not from the object.
+    std::promise<thread_id> started;
+    std::future<thread_id> id = started.get_future();
     try {
         std::thread([this, &started] {
             fThread = kit::CurrentThreadId();
-            started.set_value();
+            started.set_value(fThread);
             LoopThread();
         }).detach();
     } catch (const std::system_error& error) {
@@ -126,8 +129,7 @@ thread_id BLooper::Run()
         fRunCalled = false;
         return B_NO_MEMORY;
     }
-    started.get_future().wait();
-    return fThread;
+    return id.get();
 }
 
 void BLooper::Quit()

@@ -239,4 +239,18 @@ TEST_F(ViewerOnXvfbTest, TraceInTheProbeColourUntilItsModeIsOff)
     Save(shot, "viewer-off.png");
 }
 
+TEST_F(ViewerOnXvfbTest, DemoClientOpensOneWindowPerGroup)
+{
+    EXPECT_EQ(ChildProcess::Run(ZENTREL_SYSMON_PROGRAM, {"--interval", "0.1", "--count", "2"},
+                                fEnvironment),
+              std::optional<int>(0));
+    int top = kFirstTop;
+    for (const char* id : {"cpu", "memory", "load", "net", "disk"}) {
+        std::optional<XWindowInfo> window;
+        EXPECT_TRUE(WaitFor([&] { return (window = fX->FindMapped(id)).has_value(); })) << id;
+        EXPECT_EQ(window.value_or(XWindowInfo{}).y, top) << id;
+        top += kColumnStep;
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@ namespace {
 // indices of the kit's B_CMAP8 palette at compile time.
 //   .  transparent     K  black frame     D  dark panel
 //   g  grey grid       G  green trace
+// clang-format off
 constexpr const char* kLargeIconArt[] = {
     ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKKK.",
     "KDDDDDDDgDDDDDDDgDDDDDDDgDDDDDDK",
@@ -62,6 +63,7 @@ constexpr const char* kMiniIconArt[] = {
     "KDDDDDDDgDDDDDDK",
     ".KKKKKKKKKKKKKK.",
 };
+// clang-format on
 constexpr uint8 IndexFor(char pixel)
 {
     switch (pixel) {

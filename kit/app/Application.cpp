@@ -90,12 +90,13 @@ void BApplication::Register()
 {
     const app_resources* resources = kit::AppResourceAccess::Get();
     if (resources != nullptr && strcasecmp(resources->signature, fSignature.c_str()) != 0) {
-        std::fprintf(stderr, "kit: the application signature \"%s\" differs from \"%s\" of its resources\n",
+        std::fprintf(stderr,
+                     "kit: the application signature \"%s\" differs from \"%s\" of its resources\n",
                      fSignature.c_str(), resources->signature);
     }
     std::string socketPath, lockPath, reason;
-    fInitError = kit::RuntimeDirectory::PathsFor(fSignature.c_str(), true, &socketPath, &lockPath,
-                                                 &reason);
+    fInitError =
+        kit::RuntimeDirectory::PathsFor(fSignature.c_str(), true, &socketPath, &lockPath, &reason);
     if (fInitError == B_OK) {
         fLaunchLock = std::make_unique<kit::SingleLaunchLock>();
         fInitError = fLaunchLock->Acquire(lockPath, &reason);

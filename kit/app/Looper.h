@@ -41,8 +41,7 @@ enum { B_LOOPER_PORT_DEFAULT_CAPACITY = 200 };
 
 class BLooper : public BHandler {
 public:
-    explicit BLooper(const char* name = nullptr,
-                     int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
+    explicit BLooper(const char* name = nullptr, int32 capacity = B_LOOPER_PORT_DEFAULT_CAPACITY);
     virtual ~BLooper();
 
     status_t Archive(BMessage* archive, bool deep = true) const override;
@@ -118,8 +117,8 @@ private:
     BMessage* fCurrentMessage = nullptr;
     std::atomic<thread_id> fThread{0};
     bool fRunCalled = false;
-    bool fEnding = false;        // guarded by the lock
-    bool fOtherDeletes = false;  // the quitting thread deletes, not the loop
+    bool fEnding = false;       // guarded by the lock
+    bool fOtherDeletes = false; // the quitting thread deletes, not the loop
 };
 
 #endif

@@ -299,8 +299,8 @@ TEST(LooperQuit, ADeletedLooperCannotBeLocked)
     looper->Run();
     ASSERT_TRUE(looper->Lock());
     // A thread that waits for the lock while the looper is deleted fails.
-    std::future<status_t> waiter = std::async(
-        std::launch::async, [&] { return LockDeleted(looper, B_INFINITE_TIMEOUT); });
+    std::future<status_t> waiter =
+        std::async(std::launch::async, [&] { return LockDeleted(looper, B_INFINITE_TIMEOUT); });
     looper->Quit();
     EXPECT_TRUE(deleted);
     EXPECT_NE(waiter.get(), B_OK);

@@ -80,9 +80,9 @@ protected:
     std::string SocketPath() const
     {
         std::string socketPath, lockPath, reason;
-        EXPECT_EQ(kit::RuntimeDirectory::PathsFor(kSignature, false, &socketPath, &lockPath,
-                                                  &reason),
-                  B_OK)
+        EXPECT_EQ(
+            kit::RuntimeDirectory::PathsFor(kSignature, false, &socketPath, &lockPath, &reason),
+            B_OK)
             << reason;
         return socketPath;
     }

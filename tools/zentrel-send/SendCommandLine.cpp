@@ -23,8 +23,8 @@ std::vector<std::string> Split(const std::string& text, char separator)
 }
 
 // Whole-string number conversions; false for anything left over.
-template <typename T, typename Convert> bool ParseNumber(const std::string& text, T* value,
-                                                        Convert convert)
+template <typename T, typename Convert>
+bool ParseNumber(const std::string& text, T* value, Convert convert)
 {
     if (text.empty() || text.front() == ' ')
         return false;

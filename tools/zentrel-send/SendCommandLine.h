@@ -33,8 +33,7 @@ public:
 private:
     status_t ParseOption(const std::string& option, const std::string& value);
     status_t ParseField(const std::string& argument);
-    status_t AddValues(const std::string& name, const std::string& type,
-                       const std::string& values);
+    status_t AddValues(const std::string& name, const std::string& type, const std::string& values);
     status_t AddValue(const std::string& name, const std::string& type, const std::string& value);
     status_t Fail(const std::string& error);
 

@@ -27,8 +27,7 @@ int main(int argc, char** argv)
     BMessage message(commandLine.Message());
     status = messenger.SendMessage(&message, commandLine.Timeout());
     if (status != B_OK) {
-        std::fprintf(stderr, "zentrel-send: the message was not sent (%s)\n",
-                     strerror_kit(status));
+        std::fprintf(stderr, "zentrel-send: the message was not sent (%s)\n", strerror_kit(status));
         return 1;
     }
     return 0;

@@ -65,8 +65,7 @@ void QuitSignals::Relay()
             return;
         auto request = std::make_unique<BMessage>(B_QUIT_REQUESTED);
         // A full queue delays the request; a stop ends the wait.
-        while (LooperAccess::PostToToken(fTarget, request, 0, 50000) == B_TIMED_OUT &&
-               !fStopping) {
+        while (LooperAccess::PostToToken(fTarget, request, 0, 50000) == B_TIMED_OUT && !fStopping) {
         }
     }
 }

@@ -64,7 +64,15 @@ uint32 KitButtons(Uint32 sdlState)
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) // GCC
+#define KIT_LEAK_SANITIZER 1
+#elif defined(__has_feature) // clang
+#if __has_feature(address_sanitizer)
+#define KIT_LEAK_SANITIZER 1
+#endif
+#endif
+
+#if defined(KIT_LEAK_SANITIZER)
 // SDL and its D-Bus connection keep a few allocations for the life of the
 // process; under LeakSanitizer they are theirs to keep, not the kit's leaks.
 extern "C" const char* __lsan_default_suppressions()

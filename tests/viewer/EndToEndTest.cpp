@@ -2,6 +2,7 @@
 // a C++ client through its socket, and checked from outside: the window list
 // and screen that the headless display dumps on SIGUSR1, its standard output
 // and its exit status.
+#include "ChildProcess.h"
 #include "PngReader.h"
 
 #include "kit/private/interface/Palette.h"
@@ -11,11 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -24,9 +20,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -40,41 +33,6 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Starts `program` with `args`, the test's environment plus `extra`, and its
-// standard output in `output` (when given).
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& extra, const std::string& output = "")
-{
-    std::vector<std::string> env(extra);
-    for (char** e = environ; *e != nullptr; e++)
-        env.push_back(*e);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!output.empty())
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int ExitStatus(pid_t pid)
-{
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 class EndToEnd : public testing::Test {
 protected:
     void SetUp() override
@@ -84,21 +42,17 @@ protected:
         runtime = dir;
         env = {"KIT_DISPLAY=headless", "KIT_SCREEN=1024x768", "KIT_RUNTIME_DIR=" + runtime,
                "KIT_HEADLESS_DUMP=" + runtime + "/screen"};
-        viewer = Spawn(ZENTREL_PROGRAM, {}, env, runtime + "/stdout");
-        ASSERT_GT(viewer, 0);
+        ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, {}, env, runtime + "/output"));
     }
     void TearDown() override
     {
-        if (viewer > 0) {
-            kill(viewer, SIGKILL);
-            waitpid(viewer, nullptr, 0);
-        }
+        viewer.Stop();
         std::filesystem::remove_all(runtime);
     }
 
-    int Send(const std::vector<std::string>& fields)
+    std::optional<int> Send(const std::vector<std::string>& fields)
     {
-        return ExitStatus(Spawn(ZENTREL_SEND_PROGRAM, fields, env));
+        return ChildProcess::Run(ZENTREL_SEND_PROGRAM, fields, env);
     }
     // The viewer needs a moment to open its socket.
     void SendOnceListening(const std::vector<std::string>& fields)
@@ -112,7 +66,7 @@ protected:
     {
         std::vector<std::string> lines;
         for (int i = 0; i < 400; i++) {
-            kill(viewer, SIGUSR1);
+            viewer.Signal(SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::stringstream list(ReadFile(runtime + "/screen.txt"));
             lines.clear();
@@ -126,7 +80,7 @@ protected:
 
     std::string runtime;
     std::vector<std::string> env;
-    pid_t viewer = -1;
+    ChildProcess viewer;
 };
 
 TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
@@ -159,17 +113,15 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
     // The newest sample of a rising series: the rightmost column, at the top.
     EXPECT_EQ(screen.At(518 + 4 + 291, 77 + 4 + 1), first);
 
-    kill(viewer, SIGTERM);
-    EXPECT_EQ(ExitStatus(viewer), 0);
-    viewer = -1;
-    EXPECT_EQ(ReadFile(runtime + "/stdout"), "received stat-msg without id\n");
+    EXPECT_EQ(viewer.Stop(), 0);
+    // Its one line of output, and nothing on standard error.
+    EXPECT_EQ(ReadFile(runtime + "/output"), "received stat-msg without id\n");
 }
 
 TEST_F(EndToEnd, ASecondViewerLeavesTheFirstRunning)
 {
     SendOnceListening({"id=first"});
-    const pid_t second = Spawn(ZENTREL_PROGRAM, {}, env);
-    EXPECT_EQ(ExitStatus(second), 0);
+    EXPECT_EQ(ChildProcess::Run(ZENTREL_PROGRAM, {}, env), 0);
     EXPECT_EQ(Send({"id=second"}), 0);
     EXPECT_EQ(DumpedWindows(2).size(), 2u);
 }

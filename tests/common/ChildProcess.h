@@ -22,6 +22,8 @@ public:
     std::optional<int> Wait();
     // SIGTERM, then waits.
     std::optional<int> Stop();
+    // Sends a signal; false when the child is not running.
+    bool Signal(int signal) const;
 
     // Runs a program to its end; its exit status.
     static std::optional<int> Run(const std::string& program, const std::vector<std::string>& args,

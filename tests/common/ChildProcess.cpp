@@ -64,6 +64,11 @@ std::optional<int> ChildProcess::Stop()
     return Wait();
 }
 
+bool ChildProcess::Signal(int signal) const
+{
+    return fPid > 0 && kill(fPid, signal) == 0;
+}
+
 std::optional<int> ChildProcess::Run(const std::string& program,
                                      const std::vector<std::string>& args,
                                      const std::vector<std::string>& environment)

@@ -1,7 +1,7 @@
 // The SDL display under a private Xvfb, checked from the X server's side.
 #include "Screenshot.h"
 #include "WaitFor.h"
-#include "XInspector.h"
+#include "XWindowReader.h"
 #include "XvfbServer.h"
 
 #include "kit/backend/sdl/SdlDisplay.h"
@@ -99,7 +99,7 @@ protected:
         setenv("DISPLAY", sServer->Name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         sDisplay = kit::OpenSdlDisplay().release();
-        sX = new XInspector(sServer->Name());
+        sX = new XWindowReader(sServer->Name());
     }
 
     static void TearDownTestSuite()
@@ -165,7 +165,7 @@ protected:
 
     static inline XvfbServer* sServer = nullptr;
     static inline kit::Display* sDisplay = nullptr;
-    static inline XInspector* sX = nullptr;
+    static inline XWindowReader* sX = nullptr;
 
     RecordingSink fSink;
     std::vector<NativeWindowId> fWindows;

@@ -4,7 +4,7 @@
 #include "ChildProcess.h"
 #include "Screenshot.h"
 #include "WaitFor.h"
-#include "XInspector.h"
+#include "XWindowReader.h"
 #include "XvfbServer.h"
 
 #include "kit/private/interface/Palette.h"
@@ -84,7 +84,7 @@ protected:
                         "KIT_RUNTIME_DIR=" + fRuntime.string(), "WAYLAND_DISPLAY=",
                         // The viewer is stopped by a signal; its leaks are not this test's.
                         "ASAN_OPTIONS=detect_leaks=0"};
-        fX = std::make_unique<XInspector>(fServer.Name());
+        fX = std::make_unique<XWindowReader>(fServer.Name());
         ASSERT_TRUE(fX->IsOpen());
         fFocusHolder = fX->GrabFocusWithOwnWindow();
         ASSERT_TRUE(
@@ -139,7 +139,7 @@ protected:
     XvfbServer fServer;
     fs::path fRuntime;
     std::vector<std::string> fEnvironment;
-    std::unique_ptr<XInspector> fX;
+    std::unique_ptr<XWindowReader> fX;
     unsigned long fFocusHolder = 0;
     ChildProcess fViewer;
 };

@@ -3,7 +3,7 @@
 #ifndef ZENTREL_TEST_APP_FIXTURE_H
 #define ZENTREL_TEST_APP_FIXTURE_H
 
-#include "Inspectors.h"
+#include "PrivateState.h"
 #include "MessageCodes.h"
 #include "Probe.h"
 #include "ZentrelApp.h"

@@ -1,4 +1,4 @@
-#include "Inspectors.h"
+#include "PrivateState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The redraw cycle and the mode menu of a shown window on the headless
 // screen, read back from the pixels the window presented.
 #include "GraphView.h"
-#include "Inspectors.h"
+#include "PrivateState.h"
 #include "MessageCodes.h"
 #include "ZentrelWin.h"
 

@@ -1,5 +1,5 @@
 #include "GraphView.h"
-#include "Inspectors.h"
+#include "PrivateState.h"
 #include "MessageCodes.h"
 #include "ZentrelWin.h"
 

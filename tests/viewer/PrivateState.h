@@ -1,6 +1,6 @@
 // Read access to the viewer's private state, for tests only.
-#ifndef ZENTREL_TEST_INSPECTORS_H
-#define ZENTREL_TEST_INSPECTORS_H
+#ifndef ZENTREL_TEST_PRIVATE_STATE_H
+#define ZENTREL_TEST_PRIVATE_STATE_H
 
 #include "Probe.h"
 #include "StatView.h"

@@ -1,8 +1,8 @@
 // Looks at an X server from outside the application under test: its
 // top-level windows, their properties, the keyboard focus and the screen's
 // pixels; and drives the pointer through XTest. One thread only.
-#ifndef ZENTREL_TESTS_X_INSPECTOR_H
-#define ZENTREL_TESTS_X_INSPECTOR_H
+#ifndef ZENTREL_TESTS_X_WINDOW_READER_H
+#define ZENTREL_TESTS_X_WINDOW_READER_H
 
 #include "Screenshot.h"
 
@@ -22,12 +22,12 @@ struct XWindowInfo {
     bool overrideRedirect = false;
 };
 
-class XInspector {
+class XWindowReader {
 public:
-    explicit XInspector(const std::string& display);
-    ~XInspector();
-    XInspector(const XInspector&) = delete;
-    XInspector& operator=(const XInspector&) = delete;
+    explicit XWindowReader(const std::string& display);
+    ~XWindowReader();
+    XWindowReader(const XWindowReader&) = delete;
+    XWindowReader& operator=(const XWindowReader&) = delete;
 
     bool IsOpen() const { return fDisplay != nullptr; }
 

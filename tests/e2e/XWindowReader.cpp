@@ -1,4 +1,4 @@
-#include "XInspector.h"
+#include "XWindowReader.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -38,9 +38,9 @@ int Shift(unsigned long mask)
 
 } // namespace
 
-XInspector::XInspector(const std::string& display) : fDisplay(XOpenDisplay(display.c_str())) {}
+XWindowReader::XWindowReader(const std::string& display) : fDisplay(XOpenDisplay(display.c_str())) {}
 
-XInspector::~XInspector()
+XWindowReader::~XWindowReader()
 {
     if (fDisplay == nullptr)
         return;
@@ -49,7 +49,7 @@ XInspector::~XInspector()
     XCloseDisplay(fDisplay);
 }
 
-std::vector<XWindowInfo> XInspector::MappedWindows() const
+std::vector<XWindowInfo> XWindowReader::MappedWindows() const
 {
     std::vector<XWindowInfo> windows;
     Window root = 0;
@@ -69,7 +69,7 @@ std::vector<XWindowInfo> XInspector::MappedWindows() const
     return windows;
 }
 
-std::optional<XWindowInfo> XInspector::FindMapped(const std::string& name) const
+std::optional<XWindowInfo> XWindowReader::FindMapped(const std::string& name) const
 {
     for (const XWindowInfo& window : MappedWindows()) {
         if (window.name == name)
@@ -78,7 +78,7 @@ std::optional<XWindowInfo> XInspector::FindMapped(const std::string& name) const
     return std::nullopt;
 }
 
-XWindowInfo XInspector::Describe(unsigned long window) const
+XWindowInfo XWindowReader::Describe(unsigned long window) const
 {
     XWindowInfo info;
     info.id = window;
@@ -94,7 +94,7 @@ XWindowInfo XInspector::Describe(unsigned long window) const
     return info;
 }
 
-std::string XInspector::Name(unsigned long window) const
+std::string XWindowReader::Name(unsigned long window) const
 {
     Atom type = None;
     int format = 0;
@@ -118,7 +118,7 @@ std::string XInspector::Name(unsigned long window) const
     return name;
 }
 
-std::vector<std::string> XInspector::Atoms(unsigned long window, const char* property) const
+std::vector<std::string> XWindowReader::Atoms(unsigned long window, const char* property) const
 {
     std::vector<std::string> names;
     for (long atom : ReadProperty(fDisplay, window, property, XA_ATOM)) {
@@ -130,12 +130,12 @@ std::vector<std::string> XInspector::Atoms(unsigned long window, const char* pro
     return names;
 }
 
-std::vector<long> XInspector::Cardinals(unsigned long window, const char* property) const
+std::vector<long> XWindowReader::Cardinals(unsigned long window, const char* property) const
 {
     return ReadProperty(fDisplay, window, property, AnyPropertyType);
 }
 
-std::optional<bool> XInspector::WmInputHint(unsigned long window) const
+std::optional<bool> XWindowReader::WmInputHint(unsigned long window) const
 {
     XWMHints* hints = XGetWMHints(fDisplay, window);
     if (hints == nullptr)
@@ -147,7 +147,7 @@ std::optional<bool> XInspector::WmInputHint(unsigned long window) const
     return input;
 }
 
-bool XInspector::HasFixedSize(unsigned long window) const
+bool XWindowReader::HasFixedSize(unsigned long window) const
 {
     XSizeHints hints = {};
     long supplied = 0;
@@ -159,7 +159,7 @@ bool XInspector::HasFixedSize(unsigned long window) const
            hints.min_height == info.height && hints.max_height == info.height;
 }
 
-unsigned long XInspector::Focus() const
+unsigned long XWindowReader::Focus() const
 {
     Window focus = 0;
     int revert = 0;
@@ -167,7 +167,7 @@ unsigned long XInspector::Focus() const
     return focus;
 }
 
-unsigned long XInspector::GrabFocusWithOwnWindow()
+unsigned long XWindowReader::GrabFocusWithOwnWindow()
 {
     if (fOwnWindow == 0) {
         // Far off in a corner, so that no click of a test lands on it.
@@ -181,13 +181,13 @@ unsigned long XInspector::GrabFocusWithOwnWindow()
     return fOwnWindow;
 }
 
-void XInspector::MovePointer(int x, int y)
+void XWindowReader::MovePointer(int x, int y)
 {
     XTestFakeMotionEvent(fDisplay, 0, x, y, CurrentTime);
     XSync(fDisplay, False);
 }
 
-void XInspector::Click(int x, int y)
+void XWindowReader::Click(int x, int y)
 {
     MovePointer(x, y);
     XTestFakeButtonEvent(fDisplay, 1, True, CurrentTime);
@@ -196,7 +196,7 @@ void XInspector::Click(int x, int y)
     XSync(fDisplay, False);
 }
 
-void XInspector::SendDeleteWindow(unsigned long window)
+void XWindowReader::SendDeleteWindow(unsigned long window)
 {
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -209,7 +209,7 @@ void XInspector::SendDeleteWindow(unsigned long window)
     XSync(fDisplay, False);
 }
 
-Screenshot XInspector::Capture() const
+Screenshot XWindowReader::Capture() const
 {
     const Window root = DefaultRootWindow(fDisplay);
     XWindowAttributes attributes;

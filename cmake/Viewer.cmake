@@ -22,4 +22,5 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
   # The program image exports its symbols so that archived objects can be
   # instantiated by class name.
   set_target_properties(zentrel PROPERTIES ENABLE_EXPORTS ON)
+  install(TARGETS zentrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

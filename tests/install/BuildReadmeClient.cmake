@@ -1,0 +1,30 @@
+# Installs the build into a fresh prefix, takes the first C++ block of the
+# README and compiles it with the flags pkg-config gives for the kit.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix
+                RESULT_VARIABLE failed OUTPUT_QUIET)
+if(failed)
+  message(FATAL_ERROR "installing the build failed")
+endif()
+
+file(READ ${README} readme)
+string(REGEX MATCH "```cpp\n([^`]*)```" block "${readme}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "the README has no C++ block")
+endif()
+file(WRITE ${WORK}/client.cpp "${CMAKE_MATCH_1}")
+
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${WORK}/prefix/${LIBDIR}/pkgconfig
+          pkg-config --cflags --libs kit
+  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "pkg-config does not know the installed kit")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+execute_process(COMMAND ${CXX} ${EXTRA} ${WORK}/client.cpp -o ${WORK}/client ${flags}
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "the README's client does not build against the installed kit")
+endif()

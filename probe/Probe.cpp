@@ -216,10 +216,16 @@ float Probe::GetValue(float a) const
 float Probe::AvgValue(float x) const
 {
     const double a = double(x) * count;
-    double sum = 0;
-    if (a > 0)
-        sum = SumOfOldest(int32(std::min<double>(std::ceil(a), count)));
+    const int32 m = SummedCount(a);
+    const double sum = m > 0 ? SumOfOldest(m) : 0.0;
     return float(Normalised(sum / a));
+}
+
+// How many of the oldest samples an average over `a` samples adds up: every
+// index below a.
+int32 Probe::SummedCount(double a) const
+{
+    return a > 0 ? int32(std::min<double>(std::ceil(a), count)) : 0;
 }
 
 // The sum of values[0 .. m - 1], added in index order in double precision:
@@ -262,6 +268,10 @@ void Probe::DodrawOsci(BView* target)
         if (buffer == nullptr)
             return; // keep the old trace, so that the next pass can erase it
     }
+    if (mode == MODE_AVERAGE && !KeepAverageSums(points)) {
+        free(buffer);
+        return;
+    }
     for (int32 i = 0; i < points; i++)
         buffer[i] = BPoint(float(i + 1), float((1.0 - PointValue(i, points)) * (height - 2) + 1));
 
@@ -275,7 +285,7 @@ void Probe::DodrawOsci(BView* target)
 }
 
 // The value 0..1 that point i of `points` shows in the current mode.
-double Probe::PointValue(int32 i, int32 points) const
+double Probe::PointValue(int32 i, int32 points)
 {
     switch (mode) {
     case MODE_SCROLL:
@@ -283,8 +293,43 @@ double Probe::PointValue(int32 i, int32 points) const
     case MODE_ALL:
         return GetValue(float(points - i) / float(points));
     default:
-        return AvgValue(float(i + 1) / float(points + 1));
+        return AverageAt(i, points);
     }
+}
+
+// Point i of an average trace: AvgValue of its fraction of the history, from
+// the point's running sum of the last pass, extended by the samples that
+// arrived since (or rebuilt from the block sums when many did).
+float Probe::AverageAt(int32 i, int32 points)
+{
+    const double a = double(AverageFraction(i, points)) * count;
+    const int32 m = SummedCount(a);
+    RunningSum& running = average_sums[i];
+    if (m < running.summed || m - running.summed > kSumBlock)
+        running = RunningSum{m, SumOfOldest(m)};
+    for (; running.summed < m; running.summed++)
+        running.sum += values[running.summed];
+    return float(Normalised(running.sum / a));
+}
+
+// One running sum per point of the average trace; false when there is no
+// memory for them.
+bool Probe::KeepAverageSums(int32 points)
+{
+    if (average_sums.size() == size_t(points))
+        return true;
+    try {
+        average_sums.assign(size_t(points), RunningSum{});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// The fraction of the history that point i of an average trace averages.
+float Probe::AverageFraction(int32 i, int32 points)
+{
+    return float(i + 1) / float(points + 1);
 }
 
 void Probe::UndrawOsci(BView* target)

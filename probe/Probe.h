@@ -61,10 +61,14 @@ private:
 
     double Normalised(double value) const;
     double SumOfOldest(int32 m) const;
+    int32 SummedCount(double a) const;
+    static float AverageFraction(int32 i, int32 points);
+    float AverageAt(int32 i, int32 points);
+    bool KeepAverageSums(int32 points);
     bool GrowBuffer();
     void BuildRow(float height, rgb_color color);
     void BuildModeMenu(float height);
-    double PointValue(int32 i, int32 points) const;
+    double PointValue(int32 i, int32 points);
     void StrokeTrace(BView* target, rgb_color color);
 
     char* name;
@@ -87,8 +91,18 @@ private:
     // kSumBlock-th index: prefix_sums[b] is the sum of values[0 .. b * kSumBlock - 1].
     // Samples never change, so the sums stay valid and only grow; they let a
     // mean over any prefix cost at most kSumBlock additions.
-    static constexpr int32 kSumBlock = 64;
+    static constexpr int32 kSumBlock = 16;
     mutable std::vector<double> prefix_sums;
+
+    // For each point of the last average trace, how many of the oldest
+    // samples its mean covered and their sum. Samples only arrive, so the
+    // next pass extends each sum by what came since: a pass costs the points
+    // plus the new samples, however long the series.
+    struct RunningSum {
+        int32 summed = 0;
+        double sum = 0;
+    };
+    std::vector<RunningSum> average_sums;
 };
 
 // Appending is the hot path of every message: inline.

@@ -8,6 +8,7 @@
 #include <Messenger.h>
 
 #include "Events.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -95,18 +96,11 @@ class App : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zentrel-app-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fDirectory = pattern;
-        setenv("KIT_RUNTIME_DIR", pattern, 1);
+        ASSERT_FALSE(fDirectory.Path().empty());
+        setenv("KIT_RUNTIME_DIR", fDirectory.Path().c_str(), 1);
     }
-    void TearDown() override
-    {
-        unsetenv("KIT_RUNTIME_DIR");
-        const std::string command = "rm -rf '" + fDirectory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string fDirectory;
+    void TearDown() override { unsetenv("KIT_RUNTIME_DIR"); }
+    TemporaryDirectory fDirectory{"zentrel-app"};
 };
 
 class TestApp : public BApplication {

@@ -8,6 +8,7 @@
 #include "kit/private/app/RuntimeDirectory.h"
 
 #include "PeerProcess.h"
+#include "TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +60,13 @@ class Transport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zentrel-transport-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fDirectory = pattern;
+        ASSERT_FALSE(fDirectory.empty());
         UseRuntimeDirectory(fDirectory);
     }
 
     void TearDown() override
     {
         unsetenv("KIT_RUNTIME_DIR");
-        std::string command = "rm -rf '" + fDirectory + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
     }
 
     static void UseRuntimeDirectory(const std::string& path)
@@ -148,7 +145,8 @@ protected:
         return recv(fd, &byte, 1, 0) <= 0;
     }
 
-    std::string fDirectory;
+    TemporaryDirectory fTemporary{"zentrel-transport"};
+    const std::string fDirectory = fTemporary.Path();
 };
 
 TEST_F(Transport, ManyMessagesArriveInOrder)

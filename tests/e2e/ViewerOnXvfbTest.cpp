@@ -3,6 +3,7 @@
 // geometry, window manager hints, the focus, and the screen's pixels.
 #include "ChildProcess.h"
 #include "Screenshot.h"
+#include "TemporaryDirectory.h"
 #include "WaitFor.h"
 #include "XWindowReader.h"
 #include "XvfbServer.h"
@@ -77,9 +78,7 @@ protected:
         if (!XvfbServer::Available())
             GTEST_SKIP() << "Xvfb is not installed (./dev installs the xvfb package)";
         ASSERT_TRUE(fServer.Start(1024, 768, 24)) << fServer.Error();
-        char pattern[] = "/tmp/zentrel-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fRuntime = pattern;
+        ASSERT_FALSE(fRuntime.empty());
         fEnvironment = {"DISPLAY=" + fServer.Name(), "KIT_DISPLAY=sdl",
                         "KIT_RUNTIME_DIR=" + fRuntime.string(), "WAYLAND_DISPLAY=",
                         // The viewer is stopped by a signal; its leaks are not this test's.
@@ -94,8 +93,6 @@ protected:
     void TearDown() override
     {
         fViewer.Stop();
-        if (!fRuntime.empty())
-            fs::remove_all(fRuntime);
     }
 
     // zentrel-send, tried again while the viewer is still starting up.
@@ -137,7 +134,8 @@ protected:
     }
 
     XvfbServer fServer;
-    fs::path fRuntime;
+    TemporaryDirectory fTemporary{"zentrel-e2e"};
+    const fs::path fRuntime = fTemporary.Path();
     std::vector<std::string> fEnvironment;
     std::unique_ptr<XWindowReader> fX;
     unsigned long fFocusHolder = 0;

@@ -6,6 +6,7 @@
 #include "NetDev.h"
 #include "StatSender.h"
 #include "SystemSampler.h"
+#include "TemporaryDirectory.h"
 
 #include <Message.h>
 
@@ -175,11 +176,8 @@ class TemporaryTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/sysmon-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fRoot = pattern;
+        ASSERT_FALSE(fTemporary.Path().empty());
     }
-    void TearDown() override { fs::remove_all(fRoot); }
 
     void Write(const std::string& path, const std::string& text)
     {
@@ -187,7 +185,8 @@ protected:
         std::ofstream(fRoot / path) << text;
     }
 
-    fs::path fRoot;
+    TemporaryDirectory fTemporary{"sysmon-test"};
+    const fs::path fRoot = fTemporary.Path();
 };
 
 TEST_F(TemporaryTree, WholeDisksAreBlockDevicesOnHardware)

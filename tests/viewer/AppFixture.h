@@ -6,6 +6,7 @@
 #include "PrivateState.h"
 #include "MessageCodes.h"
 #include "Probe.h"
+#include "TemporaryDirectory.h"
 #include "ZentrelApp.h"
 #include "ZentrelWin.h"
 
@@ -16,7 +17,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -24,10 +24,8 @@ class AppFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/zentrel-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        runtime_dir = dir;
-        setenv("KIT_RUNTIME_DIR", dir, 1);
+        ASSERT_FALSE(runtime.Path().empty());
+        setenv("KIT_RUNTIME_DIR", runtime.Path().c_str(), 1);
         ZentrelWin::WinPos = BPoint(0, 0);
         Probe::creation_number = 0;
         app = new ZentrelApp();
@@ -38,7 +36,6 @@ protected:
         app->PostMessage(B_QUIT_REQUESTED);
         runner.join();
         delete app;
-        std::filesystem::remove_all(runtime_dir);
     }
 
     void Post(BMessage message) { ASSERT_EQ(app->PostMessage(&message), B_OK); }
@@ -83,7 +80,7 @@ protected:
         }));
     }
 
-    std::string runtime_dir;
+    TemporaryDirectory runtime{"zentrel-app"};
     ZentrelApp* app = nullptr;
     std::thread runner;
 };

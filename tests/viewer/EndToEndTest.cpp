@@ -4,6 +4,7 @@
 // and its exit status.
 #include "ChildProcess.h"
 #include "PngReader.h"
+#include "TemporaryDirectory.h"
 
 #include "kit/private/interface/Palette.h"
 
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -37,9 +37,7 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/zentrel-e2e-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        runtime = dir;
+        ASSERT_FALSE(runtime.empty());
         env = {"KIT_DISPLAY=headless", "KIT_SCREEN=1024x768", "KIT_RUNTIME_DIR=" + runtime,
                "KIT_HEADLESS_DUMP=" + runtime + "/screen"};
         ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, {}, env, runtime + "/output"));
@@ -47,7 +45,6 @@ protected:
     void TearDown() override
     {
         viewer.Stop();
-        std::filesystem::remove_all(runtime);
     }
 
     std::optional<int> Send(const std::vector<std::string>& fields)
@@ -78,7 +75,8 @@ protected:
         return lines;
     }
 
-    std::string runtime;
+    TemporaryDirectory directory{"zentrel-e2e"};
+    const std::string runtime = directory.Path();
     std::vector<std::string> env;
     ChildProcess viewer;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -142,6 +143,30 @@ TEST_F(Trace, NarrowTargetsGiveNoPoints)
         EXPECT_TRUE(Points().empty()) << width;
         EXPECT_NE(ProbeInspector(*probe).Trace(), nullptr);
     }
+}
+
+// An average trace carries its sums from pass to pass; after samples arrive
+// in small and large batches every point still shows exactly AvgValue.
+TEST_F(Trace, AverageTraceMatchesTheReaderAsSamplesArrive)
+{
+    BBitmap wide(BRect(0, 0, 100, 12), B_RGB32, true, true);
+    auto* view = new BView(BRect(0, 0, 100, 12), "wide", 0, B_WILL_DRAW);
+    wide.AddChild(view);
+    wide.Lock();
+    SetMode(MODE_AVERAGE);
+    float next = 0;
+    for (int32 batch : {0, 1, 3, 1, 40, 2, 500, 1, 7000, 3}) {
+        for (int32 i = 0; i < batch; i++, next += 1)
+            probe->AddValue(std::sin(next) * 100);
+        probe->DodrawOsci(view);
+        const std::vector<BPoint> points = Points();
+        ASSERT_EQ(points.size(), 99u);
+        for (int32 i = 0; i < 99; i++) {
+            const float v = probe->AvgValue(float(i + 1) / float(100));
+            ASSERT_EQ(points[i].y, float((1.0 - v) * 10 + 1)) << "point " << i << " after " << batch;
+        }
+    }
+    wide.Unlock();
 }
 
 } // namespace

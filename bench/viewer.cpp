@@ -7,6 +7,7 @@
 #include "StatView.h"
 #include "ZentrelWin.h"
 
+#include <Bitmap.h>
 #include <Message.h>
 
 #include <benchmark/benchmark.h>
@@ -89,7 +90,18 @@ void Append(benchmark::State& state)
         for (int32 i = 0; i < samples; i++)
             probe->AddValue(float(i));
         state.PauseTiming();
-        bytes = double(HeapInUse() - before);
+        // What the series holds once an average trace has been drawn too.
+        {
+            BBitmap graph(BRect(0, 0, 292, 93.5), B_CMAP8, true, true);
+            auto* view = new BView(graph.Bounds(), "graph", 0, B_WILL_DRAW);
+            graph.AddChild(view);
+            BMessage average(MODE_AVERAGE);
+            probe->MessageReceived(&average);
+            graph.Lock();
+            probe->DodrawOsci(view);
+            graph.Unlock();
+            bytes = double(HeapInUse() - before);
+        }
         delete probe;
         state.ResumeTiming();
     }

@@ -1,14 +1,13 @@
 // The headless screen on its own: composition in stacking order, clicks,
 // waiting for presents, and the dump files.
 #include "kit/backend/headless/HeadlessDisplay.h"
+#include "ReadFile.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -41,14 +40,6 @@ void Paint(HeadlessDisplay& display, kit::NativeWindowId id, const kit::PixelRec
     std::vector<uint32> pixels(size_t(frame.width * frame.height), colour);
     display.Present(id, pixels.data(), frame.width, frame.height, frame.width,
                     {0, 0, frame.width, frame.height});
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 } // namespace

@@ -4,12 +4,11 @@
 #include <Message.h>
 
 #include "kit/private/app/FlatFrameReader.h"
+#include "ReadFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,18 +30,12 @@ std::vector<fs::path> FilesIn(const fs::path& dir)
     return files;
 }
 
-std::string Contents(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST(FuzzInputs, EverySeedIsAValidMessageOrFrame)
 {
     std::vector<fs::path> seeds = FilesIn(kFuzzDir / "corpus" / "unflatten");
     ASSERT_FALSE(seeds.empty());
     for (const fs::path& seed : seeds) {
-        std::string bytes = Contents(seed);
+        std::string bytes = ReadFile(seed);
         BMessage message;
         if (seed.extension() == ".msg") {
             EXPECT_EQ(message.Unflatten(bytes.data(), ssize_t(bytes.size())), B_OK) << seed;
@@ -58,7 +51,7 @@ TEST(FuzzInputs, EverySeedIsAValidMessageOrFrame)
 TEST(FuzzInputs, InputsThatOnceCrashedAreHandled)
 {
     for (const fs::path& input : FilesIn(kFuzzDir / "regressions" / "unflatten")) {
-        std::string bytes = Contents(input);
+        std::string bytes = ReadFile(input);
         BMessage message;
         status_t status = message.Unflatten(bytes.data(), ssize_t(bytes.size()));
         EXPECT_TRUE(status == B_OK || status == B_BAD_DATA) << input;

@@ -7,6 +7,7 @@
 #include "MessageCodes.h"
 #include "Probe.h"
 #include "TemporaryDirectory.h"
+#include "WaitFor.h"
 #include "ZentrelApp.h"
 #include "ZentrelWin.h"
 
@@ -15,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
@@ -53,16 +53,13 @@ protected:
     // Waits (generously) until `ready` holds, read with the application locked.
     bool Eventually(const std::function<bool(ZentrelAppInspector&)>& ready)
     {
-        for (int i = 0; i < 2000; i++) {
+        return WaitFor([&] {
             app->Lock();
             ZentrelAppInspector in(*app);
             const bool done = ready(in);
             app->Unlock();
-            if (done)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+            return done;
+        });
     }
 
     // Returns once every message posted so far has been handled.

@@ -4,7 +4,9 @@
 // and its exit status.
 #include "ChildProcess.h"
 #include "PngReader.h"
+#include "ReadFile.h"
 #include "TemporaryDirectory.h"
+#include "WaitFor.h"
 
 #include "kit/private/interface/Palette.h"
 
@@ -17,21 +19,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
 namespace {
 
 const char* const kSignature = "application/x-vnd.tolvek-zentrel";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class EndToEnd : public testing::Test {
 protected:
@@ -54,24 +47,22 @@ protected:
     // The viewer needs a moment to open its socket.
     void SendOnceListening(const std::vector<std::string>& fields)
     {
-        for (int i = 0; i < 400 && Send(fields) != 0; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WaitFor([&] { return Send(fields) == 0; });
     }
 
     // Asks for dumps until the window list holds `windows` lines.
     std::vector<std::string> DumpedWindows(size_t windows)
     {
         std::vector<std::string> lines;
-        for (int i = 0; i < 400; i++) {
+        WaitFor([&] {
             viewer.Signal(SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::stringstream list(ReadFile(runtime + "/screen.txt"));
             lines.clear();
             for (std::string line; std::getline(list, line);)
                 lines.push_back(line);
-            if (lines.size() >= windows)
-                break;
-        }
+            return lines.size() >= windows;
+        });
         return lines;
     }
 

@@ -3,11 +3,11 @@
 #ifndef ZENTREL_TEST_PNG_READER_H
 #define ZENTREL_TEST_PNG_READER_H
 
+#include "ReadFile.h"
+
 #include <zlib.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,8 +28,7 @@ inline uint32_t BigEndian(const std::string& s, size_t at)
 // An empty picture when the file is not such a PNG.
 inline RgbPicture ReadPng(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string png = ReadFile(path);
     RgbPicture picture;
     std::string packed;
     for (size_t at = 8; at + 12 <= png.size();) {

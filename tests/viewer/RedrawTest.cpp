@@ -2,6 +2,7 @@
 // screen, read back from the pixels the window presented.
 #include "GraphView.h"
 #include "PrivateState.h"
+#include "WaitFor.h"
 #include "MessageCodes.h"
 #include "ZentrelWin.h"
 
@@ -15,10 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <initializer_list>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -158,23 +157,20 @@ TEST_F(Redraw, ModeMenuChoiceReachesTheProbe)
     const kit::PixelRect frame = display->FindWindow(title)->frame;
     ASSERT_TRUE(display->Click(frame.left + 250, frame.top + 112));
     std::optional<kit::WindowInfo> menu;
-    for (int i = 0; i < 2000 && !menu; i++) {
+    ASSERT_TRUE(WaitFor([&] {
         for (const kit::WindowInfo& info : display->Windows())
             if (info.style.popupMenu && info.visible)
                 menu = info;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(menu.has_value()) << "the mode menu did not open";
+        return menu.has_value();
+    })) << "the mode menu did not open";
     ASSERT_TRUE(display->Click(menu->frame.left + menu->frame.width / 2, menu->frame.top + 10));
 
-    bool off = false;
-    for (int i = 0; i < 2000 && !off; i++) {
+    ASSERT_TRUE(WaitFor([&] {
         window->Lock();
-        off = ProbeInspector(*probe).Mode() == MODE_OFF;
+        const bool off = ProbeInspector(*probe).Mode() == MODE_OFF;
         window->Unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(off);
+        return off;
+    }));
     EXPECT_EQ(TracePixelsOf(AfterPulses(), OnScreen(kFirstColour)), 0);
 
     window->Lock();

@@ -41,10 +41,7 @@ public:
             probe->MessageReceived(&command);
         }
     }
-    ~Scene()
-    {
-        window->Quit();
-    }
+    ~Scene() { window->Quit(); }
 
     StatView* stat;
 

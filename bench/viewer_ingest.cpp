@@ -59,8 +59,8 @@ pid_t StartClient(const std::string& id, int32 messages, int32 floats)
 {
     const std::string m = std::to_string(messages), f = std::to_string(floats);
     char* argv[] = {const_cast<char*>("/proc/self/exe"), const_cast<char*>("--client"),
-                    const_cast<char*>(id.c_str()), const_cast<char*>(m.c_str()),
-                    const_cast<char*>(f.c_str()), nullptr};
+                    const_cast<char*>(id.c_str()),       const_cast<char*>(m.c_str()),
+                    const_cast<char*>(f.c_str()),        nullptr};
     pid_t pid = -1;
     return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0 ? pid : -1;
 }
@@ -98,7 +98,12 @@ void WholePath(benchmark::State& state)
     delete app;
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(WholePath)->ArgName("floats")->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WholePath)
+    ->ArgName("floats")
+    ->Arg(1)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,8 @@
 # One set of compile options for every target of the project.
 add_library(zentrel_options INTERFACE)
 target_compile_options(zentrel_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-multichar
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wshadow -Wno-multichar
+  $<$<CXX_COMPILER_ID:Clang>:-Wsuggest-override>
   $<$<BOOL:${ZENTREL_WERROR}>:-Werror>)
 target_compile_features(zentrel_options INTERFACE cxx_std_20)
 

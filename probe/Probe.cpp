@@ -50,21 +50,11 @@ bool IsModeCode(uint32 what)
 
 Probe::Probe(const char* probeName, int32 initialCapacity)
     : BView(ProbeFrame, probeName, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED),
-      name(strdup(probeName)),
-      values(nullptr),
-      capacity(initialCapacity > 0 ? initialCapacity : 16),
-      count(0),
-      min_value(FLT_MAX),
-      max_value(-FLT_MAX),
-      mode(MODE_SCROLL),
-      range_changed(false),
-      color_view(nullptr),
-      name_view(nullptr),
-      range_view(nullptr),
-      value_view(nullptr),
-      mode_field(nullptr),
-      mode_menu(nullptr),
-      trace(nullptr)
+      name(strdup(probeName)), values(nullptr),
+      capacity(initialCapacity > 0 ? initialCapacity : 16), count(0), min_value(FLT_MAX),
+      max_value(-FLT_MAX), mode(MODE_SCROLL), range_changed(false), color_view(nullptr),
+      name_view(nullptr), range_view(nullptr), value_view(nullptr), mode_field(nullptr),
+      mode_menu(nullptr), trace(nullptr)
 {
     const float height = ProbeFrame.Height();
     ProbeFrame.OffsetBy(0, height + 3);
@@ -95,7 +85,9 @@ void Probe::BuildRow(float height, rgb_color color)
                                  B_WILL_DRAW);
     AddChild(value_view);
     // "???-???", written in two parts so that no "??-" trigraph stands in the source.
-    range_view = new BStringView(BRect(151, 3, 216, height - 3), "RangeView", "???" "-???",
+    range_view = new BStringView(BRect(151, 3, 216, height - 3), "RangeView",
+                                 "???"
+                                 "-???",
                                  kLabelMode, B_WILL_DRAW);
     AddChild(range_view);
     BuildModeMenu(height);

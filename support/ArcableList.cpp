@@ -8,7 +8,7 @@ const int32 kBlockSize = 20;
 
 } // namespace
 
-ArcableList::ArcableList(bool ownership) : BList(kBlockSize), ownership(ownership) {}
+ArcableList::ArcableList(bool owning) : BList(kBlockSize), ownership(owning) {}
 
 ArcableList::ArcableList(BMessage* archive) : BList(kBlockSize), ownership(true)
 {

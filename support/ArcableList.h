@@ -57,7 +57,7 @@ private:
 
 template <class T> class TypedList : public ArcableList {
 public:
-    explicit TypedList(bool ownership) : ArcableList(ownership) {}
+    explicit TypedList(bool owning) : ArcableList(owning) {}
 
     // An owning list deletes each non-null item once, as a T, before the
     // ArcableList destructor runs (which then deletes nothing).

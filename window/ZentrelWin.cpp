@@ -30,8 +30,8 @@ ZentrelWin::ZentrelWin(BRect frame, const char* title)
     r.right += 1;
     r.bottom += 1;
     r.OffsetTo(0, 0);
-    box = new BBox(r, "theBox", B_FOLLOW_ALL_SIDES,
-                   B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP, B_FANCY_BORDER);
+    box = new BBox(r, "theBox", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP,
+                   B_FANCY_BORDER);
 
     r.InsetBy(3, 3);
     r.OffsetTo(3, 3);

@@ -88,7 +88,7 @@ std::string FlattenToString(const BMessage& message, status_t* status)
 
 BMessage::BMessage() : what(0) {}
 
-BMessage::BMessage(uint32 what) : what(what) {}
+BMessage::BMessage(uint32 code) : what(code) {}
 
 BMessage::BMessage(const BMessage& other)
     : what(other.what), fData(other.fData ? std::make_unique<Data>(*other.fData) : nullptr)

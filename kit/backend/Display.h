@@ -28,11 +28,11 @@ struct PixelRect {
 
 // How a native window behaves; set once, at creation.
 struct WindowStyle {
-    bool borderless = false;   // no title bar or frame
-    bool floating = false;     // above the windows of all applications
-    bool avoidFocus = false;   // never takes the keyboard focus
-    bool resizable = true;     // the user may resize it
-    bool popupMenu = false;    // a menu opened above everything, closed on an outside click
+    bool borderless = false; // no title bar or frame
+    bool floating = false;   // above the windows of all applications
+    bool avoidFocus = false; // never takes the keyboard focus
+    bool resizable = true;   // the user may resize it
+    bool popupMenu = false;  // a menu opened above everything, closed on an outside click
 };
 
 enum class MouseEventKind { Down, Up, Moved };

@@ -64,10 +64,7 @@ protected:
         UseRuntimeDirectory(fDirectory);
     }
 
-    void TearDown() override
-    {
-        unsetenv("KIT_RUNTIME_DIR");
-    }
+    void TearDown() override { unsetenv("KIT_RUNTIME_DIR"); }
 
     static void UseRuntimeDirectory(const std::string& path)
     {

@@ -90,10 +90,7 @@ protected:
             fViewer.Start(ZENTREL_PROGRAM, {}, fEnvironment, (fRuntime / "zentrel.log").string()));
     }
 
-    void TearDown() override
-    {
-        fViewer.Stop();
-    }
+    void TearDown() override { fViewer.Stop(); }
 
     // zentrel-send, tried again while the viewer is still starting up.
     void Send(const std::vector<std::string>& fields)

@@ -38,7 +38,9 @@ int Shift(unsigned long mask)
 
 } // namespace
 
-XWindowReader::XWindowReader(const std::string& display) : fDisplay(XOpenDisplay(display.c_str())) {}
+XWindowReader::XWindowReader(const std::string& display) : fDisplay(XOpenDisplay(display.c_str()))
+{
+}
 
 XWindowReader::~XWindowReader()
 {

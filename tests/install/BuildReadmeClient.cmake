@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix, takes the first C++ block of the
-# README and compiles it with the flags pkg-config gives for the kit.
+# README and compiles it with the flags pkg-config gives for kit-app, which
+# links no desktop library.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/prefix
@@ -17,7 +18,7 @@ file(WRITE ${WORK}/client.cpp "${CMAKE_MATCH_1}")
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${WORK}/prefix/${LIBDIR}/pkgconfig
-          pkg-config --cflags --libs kit
+          pkg-config --cflags --libs kit-app
   OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "pkg-config does not know the installed kit")

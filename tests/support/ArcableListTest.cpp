@@ -19,7 +19,7 @@ std::vector<int> gDeleted;
 
 class Counted : public BArchivable {
 public:
-    explicit Counted(int id) : id(id) {}
+    explicit Counted(int number) : id(number) {}
     explicit Counted(BMessage* archive) : BArchivable(archive) { archive->FindInt32("id", &id); }
     ~Counted() override { gDeleted.push_back(id); }
 
@@ -51,7 +51,7 @@ struct OtherBase {
 
 class Multi : public OtherBase, public Counted {
 public:
-    explicit Multi(int id) : Counted(id) {}
+    explicit Multi(int number) : Counted(number) {}
     ~Multi() override { multiDeleted++; }
     static int multiDeleted;
 };
@@ -193,9 +193,9 @@ TEST_F(ArcableListTest, ArchivesHoldClassOwnershipAndForADeepArchiveTheItems)
     EXPECT_TRUE(itemDeep);
 
     ArcableList empty(true);
-    for (bool deep : {true, false}) {
+    for (bool isDeep : {true, false}) {
         BMessage archive;
-        EXPECT_EQ(empty.Archive(&archive, deep), B_OK);
+        EXPECT_EQ(empty.Archive(&archive, isDeep), B_OK);
         EXPECT_EQ(archive.CountNames(B_ANY_TYPE), 2);
         EXPECT_EQ(archive.FindBool("ownership", &ownership), B_OK);
         EXPECT_TRUE(ownership);

@@ -3,8 +3,8 @@
 // with the first such input) is now simply decoded or refused.
 #include <Message.h>
 
-#include "kit/private/app/FlatFrameReader.h"
 #include "ReadFile.h"
+#include "kit/private/app/FlatFrameReader.h"
 
 #include <gtest/gtest.h>
 

@@ -226,8 +226,8 @@ TEST_P(MessageFieldTypes, SurvivesAFlattenRoundTripExceptPointers)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, MessageFieldTypes, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<TypeCase>& info) {
-                             return std::string(info.param.label);
+                         [](const testing::TestParamInfo<TypeCase>& paramInfo) {
+                             return std::string(paramInfo.param.label);
                          });
 
 TEST(MessageFields, GetInfoWalksTheFieldsOfOneTypeInMessageOrder)

@@ -174,10 +174,7 @@ TEST(DiskStatsTest, WholeDisksOnlyInBytes)
 
 class TemporaryTree : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(fTemporary.Path().empty());
-    }
+    void SetUp() override { ASSERT_FALSE(fTemporary.Path().empty()); }
 
     void Write(const std::string& path, const std::string& text)
     {

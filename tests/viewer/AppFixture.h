@@ -3,8 +3,8 @@
 #ifndef ZENTREL_TEST_APP_FIXTURE_H
 #define ZENTREL_TEST_APP_FIXTURE_H
 
-#include "PrivateState.h"
 #include "MessageCodes.h"
+#include "PrivateState.h"
 #include "Probe.h"
 #include "TemporaryDirectory.h"
 #include "WaitFor.h"

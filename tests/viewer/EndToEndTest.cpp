@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -35,10 +34,7 @@ protected:
                "KIT_HEADLESS_DUMP=" + runtime + "/screen"};
         ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, {}, env, runtime + "/output"));
     }
-    void TearDown() override
-    {
-        viewer.Stop();
-    }
+    void TearDown() override { viewer.Stop(); }
 
     std::optional<int> Send(const std::vector<std::string>& fields)
     {

@@ -47,8 +47,10 @@ inline RgbPicture ReadPng(const std::string& path)
     const size_t rowBytes = size_t(picture.width) * 3 + 1;
     std::vector<Bytef> raw(rowBytes * size_t(picture.height));
     uLongf rawSize = uLongf(raw.size());
-    if (raw.empty() || uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()),
-                                  uLong(packed.size())) != Z_OK || rawSize != raw.size())
+    if (raw.empty() ||
+        uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(packed.data()),
+                   uLong(packed.size())) != Z_OK ||
+        rawSize != raw.size())
         return {};
     for (int y = 0; y < picture.height; y++) {
         const Bytef* row = raw.data() + size_t(y) * rowBytes;

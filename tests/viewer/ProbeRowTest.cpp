@@ -1,5 +1,5 @@
-#include "PrivateState.h"
 #include "MessageCodes.h"
+#include "PrivateState.h"
 
 #include <MenuField.h>
 #include <MenuItem.h>
@@ -43,7 +43,7 @@ TEST_F(ProbeRow, ChildrenInOrderWithTheirFrames)
 {
     Probe probe("load", 16);
     const std::pair<const char*, BRect> expected[] = {
-        {"ColorView", BRect(6, 6, 14, 14)},   {"StringView", BRect(20, 3, 100, 17)},
+        {"ColorView", BRect(6, 6, 14, 14)},    {"StringView", BRect(20, 3, 100, 17)},
         {"ValueView", BRect(103, 3, 148, 17)}, {"RangeView", BRect(151, 3, 216, 17)},
         {"Mode", BRect(219, 0, 284, 18)},
     };
@@ -54,7 +54,8 @@ TEST_F(ProbeRow, ChildrenInOrderWithTheirFrames)
     }
     EXPECT_EQ(Label(probe, "StringView"), "load");
     EXPECT_EQ(Label(probe, "ValueView"), "???");
-    EXPECT_EQ(Label(probe, "RangeView"), "???" "-???");
+    EXPECT_EQ(Label(probe, "RangeView"), "???"
+                                         "-???");
 }
 
 TEST_F(ProbeRow, ColoursFollowTheSequenceAcrossWindows)
@@ -96,8 +97,11 @@ TEST_F(ProbeRow, OneDrawShowsTheLatestSample)
 
 TEST_F(ProbeRow, NumbersAreFormattedWithFiveSignificantDigits)
 {
-    for (auto [sample, text] : {std::pair{1000000.0f, "1e+06"}, {0.5f, "0.5"}, {0.1f, "0.1"},
-                                {123456.0f, "1.2346e+05"}, {-2.25f, "-2.25"}}) {
+    for (auto [sample, text] : {std::pair{1000000.0f, "1e+06"},
+                                {0.5f, "0.5"},
+                                {0.1f, "0.1"},
+                                {123456.0f, "1.2346e+05"},
+                                {-2.25f, "-2.25"}}) {
         Probe probe("p", 16);
         probe.AddValue(sample);
         probe.Draw(BRect());
@@ -131,9 +135,11 @@ TEST_F(ProbeRow, ModeMenuItemsInOrder)
     EXPECT_STREQ(field->Label(), "");
     BMenu* menu = field->Menu();
     ASSERT_EQ(menu->CountItems(), 5);
-    const std::pair<const char*, uint32> items[] = {
-        {"off", MODE_OFF}, {nullptr, 0}, {"scroll", MODE_SCROLL}, {"all", MODE_ALL},
-        {"average", MODE_AVERAGE}};
+    const std::pair<const char*, uint32> items[] = {{"off", MODE_OFF},
+                                                    {nullptr, 0},
+                                                    {"scroll", MODE_SCROLL},
+                                                    {"all", MODE_ALL},
+                                                    {"average", MODE_AVERAGE}};
     for (int32 i = 0; i < 5; i++) {
         BMenuItem* item = menu->ItemAt(i);
         if (items[i].first == nullptr) {

@@ -68,8 +68,8 @@ TEST(ProbeSeries, FractionOfHistoryInterpolates)
     Add(probe, {0, 10, 20, 30});
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<float, double> cases[] = {
-        {0.0f, 1.0},       {0.25f, 2.0 / 3}, {0.5f, 1.0 / 3}, {1.0f, 0.0},
-        {0.3125f, 7.0 / 12}, {1.5f, 1.0 / 3}, {-1.0f, 1.0 / 3}, {nan, 1.0 / 3},
+        {0.0f, 1.0},         {0.25f, 2.0 / 3}, {0.5f, 1.0 / 3},  {1.0f, 0.0},
+        {0.3125f, 7.0 / 12}, {1.5f, 1.0 / 3},  {-1.0f, 1.0 / 3}, {nan, 1.0 / 3},
     };
     for (auto [a, expected] : cases)
         EXPECT_FLOAT_EQ(probe.GetValue(a), float(expected)) << a;
@@ -80,9 +80,9 @@ TEST(ProbeSeries, AverageDividesByTheUnroundedCount)
     Probe probe("p", 16);
     Add(probe, {0, 10, 20, 30});
     EXPECT_FLOAT_EQ(probe.AvgValue(0.5f), 1.0f / 6); // (0 + 10) / 2 = 5
-    EXPECT_FLOAT_EQ(probe.AvgValue(0.625f), 0.4f);  // (0 + 10 + 20) / 2.5 = 12
-    EXPECT_FLOAT_EQ(probe.AvgValue(1.0f), 0.5f);    // 60 / 4 = 15
-    EXPECT_EQ(probe.AvgValue(0.0f), 0.5f);          // 0 / 0
+    EXPECT_FLOAT_EQ(probe.AvgValue(0.625f), 0.4f);   // (0 + 10 + 20) / 2.5 = 12
+    EXPECT_FLOAT_EQ(probe.AvgValue(1.0f), 0.5f);     // 60 / 4 = 15
+    EXPECT_EQ(probe.AvgValue(0.0f), 0.5f);           // 0 / 0
 }
 
 // The block sums behind the average must give exactly the plain sum in

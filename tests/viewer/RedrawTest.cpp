@@ -1,9 +1,9 @@
 // The redraw cycle and the mode menu of a shown window on the headless
 // screen, read back from the pixels the window presented.
 #include "GraphView.h"
+#include "MessageCodes.h"
 #include "PrivateState.h"
 #include "WaitFor.h"
-#include "MessageCodes.h"
 #include "ZentrelWin.h"
 
 #include "kit/backend/headless/HeadlessDisplay.h"

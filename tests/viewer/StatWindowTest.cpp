@@ -1,6 +1,6 @@
 #include "GraphView.h"
-#include "PrivateState.h"
 #include "MessageCodes.h"
+#include "PrivateState.h"
 #include "ZentrelWin.h"
 
 #include <Box.h>
@@ -53,11 +53,9 @@ protected:
         return windows.back();
     }
 
-    static void Send(ZentrelWin* window, BMessage message)
-    {
-        window->MessageReceived(&message);
-    }
-    static BMessage Samples(std::initializer_list<std::pair<const char*, std::vector<float>>> fields)
+    static void Send(ZentrelWin* window, BMessage message) { window->MessageReceived(&message); }
+    static BMessage
+    Samples(std::initializer_list<std::pair<const char*, std::vector<float>>> fields)
     {
         BMessage message(STAT_MSG);
         message.AddString("id", "w");
@@ -105,8 +103,8 @@ TEST_F(StatWindow, ViewTreeGeometry)
 
 TEST_F(StatWindow, WindowsStackInAColumn)
 {
-    const BPoint expected[] = {{518.4f, 76.7f}, {518.4f, 286.7f}, {518.4f, 496.7f},
-                               {518.4f, 706.7f}, {518.4f, 916.7f}};
+    const BPoint expected[] = {
+        {518.4f, 76.7f}, {518.4f, 286.7f}, {518.4f, 496.7f}, {518.4f, 706.7f}, {518.4f, 916.7f}};
     for (const BPoint& where : expected) {
         ZentrelWin* window = NewWindow();
         EXPECT_FLOAT_EQ(window->Frame().left, where.x);
@@ -120,8 +118,8 @@ TEST_F(StatWindow, PulseRateIsClampedTruncatedAndRemoved)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::pair<float, bigtime_t> cases[] = {
-        {49999.0f, 50000},     {50000.0f, 50000},   {1000000.0f, 1000000}, {1000001.0f, 1000000},
-        {123456.7f, 123456},   {-5.0f, 50000},      {1e30f, 1000000},      {nan, 500000},
+        {49999.0f, 50000},   {50000.0f, 50000}, {1000000.0f, 1000000}, {1000001.0f, 1000000},
+        {123456.7f, 123456}, {-5.0f, 50000},    {1e30f, 1000000},      {nan, 500000},
     };
     for (auto [rate, expected] : cases) {
         ZentrelWin* window = NewWindow();

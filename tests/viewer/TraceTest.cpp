@@ -1,5 +1,5 @@
-#include "PrivateState.h"
 #include "MessageCodes.h"
+#include "PrivateState.h"
 
 #include <Bitmap.h>
 #include <Message.h>
@@ -163,7 +163,8 @@ TEST_F(Trace, AverageTraceMatchesTheReaderAsSamplesArrive)
         ASSERT_EQ(points.size(), 99u);
         for (int32 i = 0; i < 99; i++) {
             const float v = probe->AvgValue(float(i + 1) / float(100));
-            ASSERT_EQ(points[i].y, float((1.0 - v) * 10 + 1)) << "point " << i << " after " << batch;
+            ASSERT_EQ(points[i].y, float((1.0 - v) * 10 + 1))
+                << "point " << i << " after " << batch;
         }
     }
     wide.Unlock();

@@ -16,3 +16,6 @@ if(ZENTREL_FUZZ)
   # Coverage for libFuzzer in every library the fuzz targets link.
   target_compile_options(zentrel_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+
+# Every program's --version prints the project's version.
+target_compile_definitions(zentrel_options INTERFACE ZENTREL_VERSION="${PROJECT_VERSION}")

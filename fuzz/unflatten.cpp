@@ -3,13 +3,16 @@
 // format has one encoding per message), and its nested messages must decode.
 #include <Message.h>
 
-#include "kit/private/app/FlatFrameReader.h"
-#include "kit/private/app/MessagePrinter.h"
+#include "kit/private/message/FlatFrameReader.h"
+#include "kit/private/message/MessagePrinter.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+using kit::FlatFrameReader;
+using kit::MessagePrinter;
 
 namespace {
 

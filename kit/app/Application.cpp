@@ -2,13 +2,13 @@
 
 #include <AppDefs.h>
 
-#include "kit/private/app/AppResourceAccess.h"
-#include "kit/private/app/LooperAccess.h"
-#include "kit/private/app/LooperRegistry.h"
-#include "kit/private/app/QuitSignals.h"
-#include "kit/private/app/RuntimeDirectory.h"
-#include "kit/private/app/SingleLaunchLock.h"
-#include "kit/private/app/TransportServer.h"
+#include "kit/private/resources/AppResourceAccess.h"
+#include "kit/private/looper/LooperAccess.h"
+#include "kit/private/looper/LooperRegistry.h"
+#include "kit/private/transport/QuitSignals.h"
+#include "kit/private/transport/RuntimeDirectory.h"
+#include "kit/private/transport/SingleLaunchLock.h"
+#include "kit/private/transport/TransportServer.h"
 
 #include <cstdio>
 #include <strings.h>

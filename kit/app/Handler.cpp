@@ -3,7 +3,7 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "kit/private/app/LooperAccess.h"
+#include "kit/private/looper/LooperAccess.h"
 
 namespace {
 std::atomic<uint64> sNextToken{1};

@@ -3,9 +3,9 @@
 #include <AppDefs.h>
 #include <Message.h>
 
-#include "kit/private/app/LooperAccess.h"
-#include "kit/private/app/LooperRegistry.h"
-#include "kit/private/app/ThreadId.h"
+#include "kit/private/looper/LooperAccess.h"
+#include "kit/private/looper/LooperRegistry.h"
+#include "kit/private/looper/ThreadId.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include <Point.h>
 #include <Rect.h>
 
-#include "kit/private/app/FlatFormat.h"
-#include "kit/private/app/MessageDecoder.h"
-#include "kit/private/app/MessageEncoder.h"
-#include "kit/private/app/MessageField.h"
-#include "kit/private/app/MessagePrinter.h"
+#include "kit/private/message/FlatFormat.h"
+#include "kit/private/message/MessageDecoder.h"
+#include "kit/private/message/MessageEncoder.h"
+#include "kit/private/message/MessageField.h"
+#include "kit/private/message/MessagePrinter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +16,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using kit::MessageDecoder;
+using kit::MessageEncoder;
+using kit::MessageField;
+using kit::MessagePrinter;
 
 using namespace kit::flat;
 

@@ -22,7 +22,9 @@
 class BPoint;
 class BRect;
 struct rgb_color;
+namespace kit {
 class MessageField;
+}
 
 class BMessage {
 public:
@@ -165,14 +167,14 @@ public:
 private:
     struct Data;
 
-    const MessageField* FieldNamed(const char* name) const;
-    MessageField* FieldNamed(const char* name);
+    const kit::MessageField* FieldNamed(const char* name) const;
+    kit::MessageField* FieldNamed(const char* name);
     // The field `name` of `type` (B_ANY_TYPE: of any type), or why not.
-    status_t Lookup(const char* name, type_code type, const MessageField** field) const;
+    status_t Lookup(const char* name, type_code type, const kit::MessageField** field) const;
     status_t LookupValue(const char* name, type_code type, int32 index,
                          std::string_view* value) const;
     status_t CreateField(const char* name, type_code type, ssize_t numBytes, bool isFixedSize,
-                         MessageField** field);
+                         kit::MessageField** field);
 
     std::unique_ptr<Data> fData; // null while the message has no field
 };

@@ -4,8 +4,8 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "kit/private/app/LooperAccess.h"
-#include "kit/private/app/TransportConnection.h"
+#include "kit/private/looper/LooperAccess.h"
+#include "kit/private/transport/TransportConnection.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "kit/backend/Display.h"
 #include "kit/backend/headless/HeadlessDisplay.h"
-#include "kit/private/app/AppResourceAccess.h"
-#include "kit/private/app/ThreadId.h"
+#include "kit/private/resources/AppResourceAccess.h"
+#include "kit/private/looper/ThreadId.h"
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"

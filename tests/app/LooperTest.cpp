@@ -5,7 +5,7 @@
 #include <Looper.h>
 #include <Message.h>
 
-#include "kit/private/app/AppResourceAccess.h"
+#include "kit/private/resources/AppResourceAccess.h"
 
 #include "Events.h"
 

@@ -1,7 +1,7 @@
 // Zentrel's resources as the kit reads them from the program image.
 #include <AppResources.h>
 
-#include "kit/private/app/AppResourceAccess.h"
+#include "kit/private/resources/AppResourceAccess.h"
 
 #include <gtest/gtest.h>
 

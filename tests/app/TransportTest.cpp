@@ -5,7 +5,7 @@
 #include <Message.h>
 #include <Messenger.h>
 
-#include "kit/private/app/RuntimeDirectory.h"
+#include "kit/private/transport/RuntimeDirectory.h"
 
 #include "PeerProcess.h"
 #include "TemporaryDirectory.h"

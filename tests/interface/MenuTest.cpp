@@ -10,7 +10,7 @@
 #include <PopUpMenu.h>
 #include <View.h>
 
-#include "kit/private/app/ThreadId.h"
+#include "kit/private/looper/ThreadId.h"
 #include "kit/private/interface/MenuView.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <View.h>
 #include <Window.h>
 
-#include "kit/private/app/ThreadId.h"
+#include "kit/private/looper/ThreadId.h"
 
 #include <gtest/gtest.h>
 

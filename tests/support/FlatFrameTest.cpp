@@ -2,13 +2,16 @@
 // refused when their length is out of bounds.
 #include <Message.h>
 
-#include "kit/private/app/FlatFrame.h"
-#include "kit/private/app/FlatFrameReader.h"
+#include "kit/private/message/FlatFrame.h"
+#include "kit/private/message/FlatFrameReader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using kit::FlatFrame;
+using kit::FlatFrameReader;
 
 namespace {
 

@@ -4,13 +4,15 @@
 #include <Message.h>
 
 #include "ReadFile.h"
-#include "kit/private/app/FlatFrameReader.h"
+#include "kit/private/message/FlatFrameReader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+using kit::FlatFrameReader;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "kit/backend/headless/HeadlessDisplay.h"
 
-#include "kit/private/interface/AtomicFile.h"
-#include "kit/private/interface/PngWriter.h"
+#include "kit/backend/headless/AtomicFile.h"
+#include "kit/backend/headless/PngWriter.h"
 
 #include <AppDefs.h>
 

@@ -5,7 +5,7 @@
 #include <Point.h>
 #include <Window.h>
 
-#include "kit/private/app/LooperAccess.h"
+#include "kit/private/looper/LooperAccess.h"
 #include "kit/private/interface/WindowCodes.h"
 
 #include <memory>

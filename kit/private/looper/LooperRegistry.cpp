@@ -1,0 +1,87 @@
+#include "kit/private/looper/LooperRegistry.h"
+
+#include "kit/private/looper/Deadline.h"
+
+namespace kit {
+
+void LooperPort::MarkThreadEnded()
+{
+    std::lock_guard<std::mutex> guard(fThreadMutex);
+    fThreadEnded = true;
+    fThreadEndedCondition.notify_all();
+}
+
+void LooperPort::WaitForThreadEnd()
+{
+    std::unique_lock<std::mutex> guard(fThreadMutex);
+    fThreadEndedCondition.wait(guard, [this] { return fThreadEnded; });
+}
+
+LooperRegistry& LooperRegistry::Get()
+{
+    // Never destroyed: looper threads may still end while the process exits.
+    static LooperRegistry* registry = new LooperRegistry;
+    return *registry;
+}
+
+void LooperRegistry::Add(const BLooper* looper, std::shared_ptr<LooperPort> port)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fPorts[looper] = std::move(port);
+}
+
+void LooperRegistry::Remove(const BLooper* looper)
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fPorts.erase(looper);
+}
+
+std::shared_ptr<LooperPort> LooperRegistry::Find(const BLooper* looper) const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    auto found = fPorts.find(looper);
+    return found == fPorts.end() ? nullptr : found->second;
+}
+
+std::vector<BLooper*> LooperRegistry::Loopers() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    std::vector<BLooper*> loopers;
+    loopers.reserve(fPorts.size());
+    for (const auto& entry : fPorts)
+        loopers.push_back(const_cast<BLooper*>(entry.first));
+    return loopers;
+}
+
+void LooperRegistry::ThreadStarted()
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fRunningThreads++;
+}
+
+void LooperRegistry::ThreadEnded()
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    fRunningThreads--;
+    fThreadEnded.notify_all();
+}
+
+int32 LooperRegistry::RunningThreads() const
+{
+    std::lock_guard<std::mutex> guard(fMutex);
+    return fRunningThreads;
+}
+
+bool LooperRegistry::WaitForNoThreads(bigtime_t timeout)
+{
+    std::unique_lock<std::mutex> guard(fMutex);
+    const Deadline deadline = Deadline::After(timeout);
+    auto none = [this] { return fRunningThreads == 0; };
+    if (deadline.IsInfinite()) {
+        fThreadEnded.wait(guard, none);
+        return true;
+    }
+    return fThreadEnded.wait_until(guard, deadline.When(), none);
+}
+
+} // namespace kit

@@ -1,0 +1,63 @@
+// The bounded message queue of one looper.
+//
+// Any thread pushes; the looper's thread pops. A full queue makes Push wait
+// up to its timeout (0: fail at once), which is how senders feel
+// back-pressure instead of the queue growing. Like the looper's lock, the
+// queue is shared with those who post to it, so that a post racing with the
+// looper's deletion fails cleanly (B_BAD_PORT_ID) once the queue is closed.
+#ifndef KIT_PRIVATE_LOOPER_MESSAGE_QUEUE_H
+#define KIT_PRIVATE_LOOPER_MESSAGE_QUEUE_H
+
+#include <Message.h>
+
+#include "kit/private/looper/Deadline.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace kit {
+
+// A message and the handler it goes to: a handler token (BHandler's), or 0
+// for the looper itself.
+struct QueuedMessage {
+    std::unique_ptr<BMessage> message;
+    uint64 handlerToken = 0;
+};
+
+class MessageQueue {
+public:
+    explicit MessageQueue(int32 capacity);
+
+    // B_OK; B_WOULD_BLOCK when full and timeout is 0; B_TIMED_OUT when still
+    // full after `timeout` microseconds; B_BAD_PORT_ID once closed. The entry
+    // is left untouched unless B_OK.
+    status_t Push(QueuedMessage& entry, bigtime_t timeout);
+    // Moves every queued message into `batch` (which must be empty), waiting
+    // until there is one, the deadline passes or Wake() is called. Returns
+    // false when nothing was taken.
+    bool PopAll(std::deque<QueuedMessage>& batch, const Deadline& deadline);
+    // Makes the current or next PopAll return even without a message.
+    void Wake();
+    // Every later Push fails; queued messages are deleted.
+    void Close();
+
+    int32 Capacity() const { return fCapacity; }
+    int32 Count() const;
+
+private:
+    const int32 fCapacity;
+    mutable std::mutex fMutex;
+    std::condition_variable fArrived;
+    std::condition_variable fRoom;
+    std::deque<QueuedMessage> fEntries;
+    int32 fRoomWaiters = 0;
+    bool fPopWaiting = false;
+    bool fWoken = false;
+    bool fClosed = false;
+};
+
+} // namespace kit
+
+#endif

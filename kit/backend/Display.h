@@ -13,6 +13,8 @@
 #ifndef KIT_BACKEND_DISPLAY_H
 #define KIT_BACKEND_DISPLAY_H
 
+#include "kit/backend/TextEngine.h"
+
 #include <SupportDefs.h>
 
 #include <string>
@@ -84,6 +86,12 @@ public:
     // are `stride` words apart; the Display keeps its own copy.
     virtual void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
                          int32 stride, const PixelRect& area) = 0;
+
+    // Measures and renders the kit's text for this display.
+    virtual TextEngine& Text() = 0;
+
+    // Told after each pulse of a window; for displays that keep count.
+    virtual void NotePulse(NativeWindowId) {}
 };
 
 } // namespace kit

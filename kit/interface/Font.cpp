@@ -1,6 +1,6 @@
 #include <Font.h>
 
-#include "kit/backend/sdl/FontEngine.h"
+#include "kit/backend/Display.h"
 
 namespace {
 
@@ -21,21 +21,21 @@ void BFont::SetSize(float size)
 
 float BFont::Size() const
 {
-    return fSize > 0 ? fSize : kit::FontEngine::Get().DefaultSize();
+    return fSize > 0 ? fSize : kit::Display::Get().Text().DefaultSize();
 }
 
 float BFont::StringWidth(const char* string) const
 {
     if (string == nullptr)
         return 0;
-    return kit::FontEngine::Get().StringWidth(string, Size());
+    return kit::Display::Get().Text().StringWidth(string, Size());
 }
 
 void BFont::GetHeight(font_height* height) const
 {
     if (height == nullptr)
         return;
-    kit::FontMetrics metrics = kit::FontEngine::Get().Metrics(Size());
+    kit::FontMetrics metrics = kit::Display::Get().Text().Metrics(Size());
     height->ascent = float(metrics.ascent);
     height->descent = float(metrics.descent);
     height->leading = float(metrics.lineSkip - metrics.ascent - metrics.descent);

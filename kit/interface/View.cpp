@@ -5,7 +5,7 @@
 #include <Polygon.h>
 #include <Window.h>
 
-#include "kit/backend/sdl/FontEngine.h"
+#include "kit/backend/Display.h"
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/Rasterizer.h"
@@ -666,7 +666,8 @@ void BView::DrawString(const char* string, BPoint where)
 {
     if (string == nullptr)
         return;
-    std::shared_ptr<const kit::TextMask> mask = kit::FontEngine::Get().Render(string, fFont.Size());
+    std::shared_ptr<const kit::TextMask> mask =
+        kit::Display::Get().Text().Render(string, fFont.Size());
     if (mask) {
         _Draw(B_SOLID_HIGH, [&](kit::Rasterizer& rasterizer, BPoint origin) {
             kit::IntPoint baseline = ToPixel(where, origin);

@@ -5,14 +5,13 @@
 #include <View.h>
 
 #include "kit/backend/Display.h"
-#include "kit/backend/headless/HeadlessDisplay.h"
-#include "kit/private/resources/AppResourceAccess.h"
-#include "kit/private/looper/ThreadId.h"
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/WindowCodes.h"
 #include "kit/private/interface/WindowSink.h"
+#include "kit/private/looper/ThreadId.h"
+#include "kit/private/resources/AppResourceAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -382,8 +381,7 @@ void BWindow::_RunPulse()
     if (fNextPulse <= now)
         fNextPulse = now + fPulseRate;
     fTopView->_PulseTree();
-    if (kit::HeadlessDisplay* headless = kit::HeadlessDisplay::Active())
-        headless->NotePulse(fNativeId);
+    kit::Display::Get().NotePulse(fNativeId);
 }
 
 void BWindow::UpdateIfNeeded()

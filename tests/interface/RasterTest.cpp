@@ -315,7 +315,7 @@ TEST(Cmap8, ANewBitmapIsWhite)
     EXPECT_EQ(std::memcmp(bits, bits + 1, 4), 0);
 }
 
-TEST(Text, TheLabelFontFitsFourteenPixelsAndDrawsAntialiased)
+TEST(Text, TheHeadlessFontHasFixedMetricsAndDrawsBlocksOnTheBaseline)
 {
     BBitmap bitmap(BRect(0, 0, 59, 19), B_RGB32, true);
     auto* view = new BView(bitmap.Bounds(), "v", B_FOLLOW_NONE, 0);
@@ -323,33 +323,29 @@ TEST(Text, TheLabelFontFitsFourteenPixelsAndDrawsAntialiased)
     font_height height;
     view->GetFontHeight(&height);
     EXPECT_LE(height.ascent + height.descent, 14);
-    EXPECT_GE(height.ascent + height.descent, 10);
     EXPECT_EQ(view->StringWidth(""), 0);
-    float width = view->StringWidth("Wq");
-    EXPECT_GT(width, 8);
-    EXPECT_NEAR(view->StringWidth("WqWq"), 2 * width, 1.5);
+    EXPECT_EQ(view->StringWidth("Wq"), 14);
+    EXPECT_EQ(view->StringWidth("W\u00b5 q"), 28) << "one advance per character, UTF-8 included";
 
     bitmap.Lock();
-    view->DrawString("Wq", BPoint(2, 14));
+    view->DrawString("W q", BPoint(2, 14));
     bitmap.Unlock();
-    int32 top = 99, bottom = -1, right = -1;
-    bool partial = false;
-    for (int32 y = 0; y < 20; y++) {
-        for (int32 x = 0; x < 60; x++) {
-            uint32 pixel = PixelAt(bitmap, x, y);
-            if (pixel == kWhite)
-                continue;
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            right = std::max(right, x);
-            partial = partial || pixel != kBlack;
-        }
+    std::vector<std::string> rows;
+    for (int32 y = 9; y <= 15; y++) {
+        std::string row;
+        for (int32 x = 0; x < 24; x++)
+            row += PixelAt(bitmap, x, y) == kWhite ? '.' : '#';
+        rows.push_back(row);
     }
-    EXPECT_GE(top, 14 - int32(height.ascent)); // nothing above the ascent
-    EXPECT_LE(top, 5);
-    EXPECT_GT(bottom, 14); // the q descends below the baseline
-    EXPECT_LE(bottom, 14 + int32(height.descent));
-    EXPECT_LE(right, 2 + int32(width) + 1);
-    EXPECT_TRUE(partial) << "glyph edges are blended";
-    EXPECT_EQ(view->PenLocation(), BPoint(2 + width, 14));
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "..######........######..",
+                        "..######........######..",
+                        "..######........######..",
+                        "..######........######..",
+                        "..######........######..",
+                        "........................",
+                        "........................",
+                    }))
+        << "rows 9 to 15: blocks end on the row above the baseline";
+    EXPECT_EQ(view->PenLocation(), BPoint(23, 14));
 }

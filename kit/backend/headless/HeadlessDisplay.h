@@ -16,6 +16,7 @@
 #define KIT_BACKEND_HEADLESS_DISPLAY_H
 
 #include "kit/backend/Display.h"
+#include "kit/backend/headless/FixedTextEngine.h"
 
 #include <condition_variable>
 #include <map>
@@ -71,6 +72,8 @@ public:
     void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) override;
     void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
                  const PixelRect& area) override;
+    TextEngine& Text() override { return fText; }
+    void NotePulse(NativeWindowId id) override;
 
     // Test API; every call is thread-safe.
     Picture Screen() const;
@@ -103,9 +106,6 @@ public:
     // Writes <prefix>.png and <prefix>.txt (see the top of this file).
     bool WriteDump(const std::string& prefix) const;
 
-    // Called by windows after each pulse.
-    void NotePulse(NativeWindowId id);
-
 private:
     struct Window;
 
@@ -117,6 +117,7 @@ private:
     void StartDumpThread(const std::string& prefix);
     void DumpLoop(std::string prefix);
 
+    FixedTextEngine fText;
     const int32 fWidth;
     const int32 fHeight;
     mutable std::mutex fMutex;

@@ -357,6 +357,12 @@ void SdlDisplay::WithWindow(NativeWindowId id, std::function<void(SdlWindow&)> a
     });
 }
 
+TextEngine& SdlDisplay::Text()
+{
+    std::call_once(fTextOnce, [this] { fText = std::make_unique<SdlTextEngine>(); });
+    return *fText;
+}
+
 PixelRect SdlDisplay::ScreenFrame()
 {
     PixelRect frame;

@@ -9,6 +9,7 @@
 #define KIT_BACKEND_SDL_DISPLAY_H
 
 #include "kit/backend/Display.h"
+#include "kit/backend/sdl/SdlTextEngine.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -54,6 +55,7 @@ public:
     void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) override;
     void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
                  const PixelRect& area) override;
+    TextEngine& Text() override;
 
 private:
     typedef std::function<void()> Command;
@@ -96,6 +98,8 @@ private:
     // Present under the lock and by the display thread without it.
     mutable std::mutex fWindowsLock;
     std::map<NativeWindowId, std::unique_ptr<SdlWindow>> fWindows;
+    std::once_flag fTextOnce;
+    std::unique_ptr<SdlTextEngine> fText; // made on first use: finding the font takes a while
     NativeWindowId fLastId = 0;
 };
 

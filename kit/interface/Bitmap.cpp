@@ -5,6 +5,7 @@
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"
+#include "kit/private/interface/UiColors.h"
 
 #include <cstdio>
 #include <cstring>
@@ -15,8 +16,6 @@ bool SupportedSpace(color_space space)
 {
     return space == B_CMAP8 || space == B_RGB32 || space == B_RGBA32;
 }
-
-const rgb_color kWhite = {255, 255, 255, 255};
 
 } // namespace
 
@@ -31,10 +30,11 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool /*need
     kit::Surface surface{fBits.data(), PixelWidth(), PixelHeight(), fBytesPerRow,
                          space == B_CMAP8 ? B_CMAP8 : B_RGB32};
     if (space == B_CMAP8) {
-        std::memset(fBits.data(), kit::Palette::Kit().IndexFor(kWhite), fBits.size());
+        std::memset(fBits.data(), kit::Palette::Kit().IndexFor(kit::ui::kWhite), fBits.size());
     } else {
         for (int32 y = 0; y < surface.height; y++)
-            std::fill(surface.Row32(y), surface.Row32(y) + surface.width, kit::ColorWord(kWhite));
+            std::fill(surface.Row32(y), surface.Row32(y) + surface.width,
+                      kit::ColorWord(kit::ui::kWhite));
     }
     if (!acceptsViews)
         return;

@@ -1,21 +1,12 @@
 #include <Box.h>
 
-namespace {
-
-constexpr rgb_color kPanelGrey = {216, 216, 216, 255};
-constexpr rgb_color kLight = {255, 255, 255, 255};
-constexpr rgb_color kSoftLight = {236, 236, 236, 255};
-constexpr rgb_color kSoftShadow = {168, 168, 168, 255};
-constexpr rgb_color kShadow = {120, 120, 120, 255};
-constexpr rgb_color kPlainLine = {96, 96, 96, 255};
-
-} // namespace
+#include "kit/private/interface/UiColors.h"
 
 BBox::BBox(BRect frame, const char* name, uint32 resizingMode, uint32 flags, border_style border)
     : BView(frame, name, resizingMode, flags), fBorder(border)
 {
-    SetViewColor(kPanelGrey);
-    SetLowColor(kPanelGrey);
+    SetViewColor(kit::ui::kPanelGrey);
+    SetLowColor(kit::ui::kPanelGrey);
 }
 
 BBox::~BBox() = default;
@@ -25,11 +16,12 @@ void BBox::Draw(BRect)
     BRect bounds = Bounds();
     rgb_color high = HighColor();
     if (fBorder == B_PLAIN_BORDER) {
-        SetHighColor(kPlainLine);
+        SetHighColor(kit::ui::kPlainLine);
         StrokeRect(bounds);
     } else if (fBorder == B_FANCY_BORDER) {
         // Each ring: light left and top edges, dark right and bottom ones.
-        const rgb_color rings[2][2] = {{kLight, kShadow}, {kSoftLight, kSoftShadow}};
+        const rgb_color rings[2][2] = {{kit::ui::kWhite, kit::ui::kShadow},
+                                       {kit::ui::kSoftLight, kit::ui::kSoftShadow}};
         for (const auto& ring : rings) {
             SetHighColor(ring[0]);
             StrokeLine(bounds.LeftBottom(), bounds.LeftTop());

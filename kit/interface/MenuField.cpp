@@ -7,16 +7,12 @@
 #include <Window.h>
 
 #include "kit/private/interface/MenuWindow.h"
+#include "kit/private/interface/UiColors.h"
 #include "kit/private/interface/WindowCodes.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr rgb_color kButtonFace = {232, 232, 232, 255};
-constexpr rgb_color kButtonLight = {255, 255, 255, 255};
-constexpr rgb_color kButtonBorder = {120, 120, 120, 255};
-constexpr rgb_color kText = {0, 0, 0, 255};
 
 constexpr float kTextInset = 4;
 constexpr float kArrowWidth = 7;
@@ -104,16 +100,16 @@ void BMenuField::Draw(BRect)
     GetFontHeight(&height);
     BRect button = _ButtonFrame();
     float baseline = std::floor((button.top + button.bottom + height.ascent - height.descent) / 2);
-    SetHighColor(kText);
+    SetHighColor(kit::ui::kBlack);
     if (!fLabel.empty())
         DrawString(fLabel.c_str(), BPoint(0, baseline));
 
-    SetHighColor(kButtonFace);
+    SetHighColor(kit::ui::kButtonFace);
     FillRect(button);
-    SetHighColor(kButtonLight);
+    SetHighColor(kit::ui::kWhite);
     StrokeLine(BPoint(button.left + 1, button.bottom - 1), BPoint(button.left + 1, button.top + 1));
     StrokeLine(BPoint(button.left + 1, button.top + 1), BPoint(button.right - 1, button.top + 1));
-    SetHighColor(kButtonBorder);
+    SetHighColor(kit::ui::kShadow);
     StrokeRect(button);
 
     float arrowLeft = button.right - kArrowMargin - kArrowWidth;
@@ -123,7 +119,7 @@ void BMenuField::Draw(BRect)
                              BPoint(arrowLeft + (kArrowWidth - 1) / 2, middle + 1)};
     FillPolygon(arrow, 3);
 
-    SetHighColor(kText);
+    SetHighColor(kit::ui::kBlack);
     DrawString(fShownItem->Label(), BPoint(button.left + kTextInset, baseline));
 }
 

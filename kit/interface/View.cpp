@@ -9,6 +9,7 @@
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/Rasterizer.h"
+#include "kit/private/interface/UiColors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,9 +17,6 @@
 #include <utility>
 
 namespace {
-
-constexpr rgb_color kWhite = {255, 255, 255, 255};
-constexpr rgb_color kBlack = {0, 0, 0, 255};
 
 // Resizing-mode rules for one edge.
 enum : uint32 {
@@ -53,8 +51,9 @@ struct BView::DrawContext {
 };
 
 BView::BView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
-    : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags), fViewColor(kWhite),
-      fHighColor(kBlack), fLowColor(kWhite), fFont(*be_plain_font)
+    : BHandler(name), fFrame(frame), fResizingMode(resizingMode), fFlags(flags),
+      fViewColor(kit::ui::kWhite), fHighColor(kit::ui::kBlack), fLowColor(kit::ui::kWhite),
+      fFont(*be_plain_font)
 {
 }
 

@@ -8,6 +8,7 @@
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"
+#include "kit/private/interface/UiColors.h"
 #include "kit/private/interface/WindowCodes.h"
 #include "kit/private/interface/WindowSink.h"
 #include "kit/private/looper/ThreadId.h"
@@ -17,8 +18,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr rgb_color kWhite = {255, 255, 255, 255};
 
 kit::PixelRect ToPixelRect(BRect frame)
 {
@@ -37,7 +36,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
       fSink(std::make_unique<kit::WindowSink>(this))
 {
     _ResizeBacking();
-    fTopView->SetViewColor(kWhite);
+    fTopView->SetViewColor(kit::ui::kWhite);
     fTopView->fTopLevel = true;
     Lock();
     fTopView->_Attach(this, fCanvas.get());
@@ -240,7 +239,7 @@ void BWindow::FrameResized(float, float) {}
 void BWindow::_ResizeBacking()
 {
     kit::PixelRect pixels = ToPixelRect(fFrame);
-    fBacking.assign(size_t(pixels.width) * size_t(pixels.height), kit::ColorWord(kWhite));
+    fBacking.assign(size_t(pixels.width) * size_t(pixels.height), kit::ColorWord(kit::ui::kWhite));
     fCanvas->SetSurface(kit::Surface{reinterpret_cast<uint8*>(fBacking.data()), pixels.width,
                                      pixels.height, pixels.width * 4, B_RGB32});
     fCanvas->AddChanged(fCanvas->GetSurface().Box());

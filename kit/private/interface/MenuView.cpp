@@ -1,6 +1,7 @@
 #include "kit/private/interface/MenuView.h"
 
 #include "kit/private/interface/MenuWindow.h"
+#include "kit/private/interface/UiColors.h"
 
 #include <Menu.h>
 #include <MenuItem.h>
@@ -12,14 +13,6 @@
 namespace kit {
 
 namespace {
-
-constexpr rgb_color kMenuBackground = {240, 240, 240, 255};
-constexpr rgb_color kMenuBorder = {120, 120, 120, 255};
-constexpr rgb_color kText = {0, 0, 0, 255};
-constexpr rgb_color kDisabledText = {152, 152, 152, 255};
-constexpr rgb_color kHighlight = {72, 112, 168, 255};
-constexpr rgb_color kHighlightText = {255, 255, 255, 255};
-constexpr rgb_color kSeparator = {168, 168, 168, 255};
 
 constexpr float kLabelLeft = 16;
 constexpr float kLabelRightMargin = 12;
@@ -65,13 +58,13 @@ BPoint MenuView::Size(const std::vector<MenuEntry>& entries, float minimumWidth)
 MenuView::MenuView(BRect frame, std::vector<MenuEntry> entries)
     : BView(frame, "menu", B_FOLLOW_ALL_SIDES, B_WILL_DRAW), fEntries(std::move(entries))
 {
-    SetViewColor(kMenuBackground);
-    SetLowColor(kMenuBackground);
+    SetViewColor(ui::kMenuBackground);
+    SetLowColor(ui::kMenuBackground);
 }
 
 void MenuView::Draw(BRect)
 {
-    SetHighColor(kMenuBorder);
+    SetHighColor(ui::kShadow);
     StrokeRect(Bounds());
     for (int32 i = 0; i < int32(fEntries.size()); i++)
         DrawEntry(i);
@@ -82,15 +75,15 @@ void MenuView::DrawEntry(int32 index)
     const MenuEntry& entry = fEntries[size_t(index)];
     BRect frame = EntryFrame(fEntries, index, Bounds().Width());
     bool highlighted = index == fHighlighted && entry.enabled;
-    SetHighColor(highlighted ? kHighlight : kMenuBackground);
+    SetHighColor(highlighted ? ui::kHighlight : ui::kMenuBackground);
     FillRect(frame);
     if (entry.separator) {
         float middle = std::floor((frame.top + frame.bottom) / 2);
-        SetHighColor(kSeparator);
+        SetHighColor(ui::kSoftShadow);
         StrokeLine(BPoint(frame.left + 3, middle), BPoint(frame.right - 3, middle));
         return;
     }
-    rgb_color text = highlighted ? kHighlightText : (entry.enabled ? kText : kDisabledText);
+    rgb_color text = highlighted ? ui::kWhite : (entry.enabled ? ui::kBlack : ui::kDisabledText);
     SetHighColor(text);
     font_height height;
     GetFontHeight(&height);

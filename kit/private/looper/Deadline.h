@@ -6,6 +6,8 @@
 #include <SupportDefs.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace kit {
 
@@ -24,6 +26,18 @@ public:
     bool HasPassed() const { return !fInfinite && Clock::now() >= fWhen; }
     // Milliseconds left, rounded up, for poll(); -1 when infinite.
     int PollTimeout() const;
+
+    // Waits on `condition` until `ready` holds or the deadline passes;
+    // whether `ready` held.
+    template <typename Predicate>
+    bool Wait(std::condition_variable& condition, std::unique_lock<std::mutex>& guard,
+              Predicate ready) const
+    {
+        if (!fInfinite)
+            return condition.wait_until(guard, fWhen, ready);
+        condition.wait(guard, ready);
+        return true;
+    }
 
 private:
     bool fInfinite = true;

@@ -18,11 +18,7 @@ status_t LooperLock::Acquire(bigtime_t timeout)
     const Deadline deadline = Deadline::After(timeout);
     auto available = [this, self] { return fDead || (fOwner == 0 && MayTake(self)); };
     fWaiters++;
-    bool acquired = true;
-    if (deadline.IsInfinite())
-        fFreed.wait(guard, available);
-    else
-        acquired = fFreed.wait_until(guard, deadline.When(), available);
+    const bool acquired = deadline.Wait(fFreed, guard, available);
     fWaiters--;
     if (fDead)
         return B_BAD_VALUE;

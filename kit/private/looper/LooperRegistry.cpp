@@ -77,11 +77,7 @@ bool LooperRegistry::WaitForNoThreads(bigtime_t timeout)
     std::unique_lock<std::mutex> guard(fMutex);
     const Deadline deadline = Deadline::After(timeout);
     auto none = [this] { return fRunningThreads == 0; };
-    if (deadline.IsInfinite()) {
-        fThreadEnded.wait(guard, none);
-        return true;
-    }
-    return fThreadEnded.wait_until(guard, deadline.When(), none);
+    return deadline.Wait(fThreadEnded, guard, none);
 }
 
 } // namespace kit

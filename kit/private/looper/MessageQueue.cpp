@@ -13,11 +13,7 @@ status_t MessageQueue::Push(QueuedMessage& entry, bigtime_t timeout)
             return B_WOULD_BLOCK;
         const Deadline deadline = Deadline::After(timeout);
         fRoomWaiters++;
-        bool room = true;
-        if (deadline.IsInfinite())
-            fRoom.wait(guard, hasRoom);
-        else
-            room = fRoom.wait_until(guard, deadline.When(), hasRoom);
+        const bool room = deadline.Wait(fRoom, guard, hasRoom);
         fRoomWaiters--;
         if (!room)
             return B_TIMED_OUT;
@@ -35,10 +31,7 @@ bool MessageQueue::PopAll(std::deque<QueuedMessage>& batch, const Deadline& dead
     std::unique_lock<std::mutex> guard(fMutex);
     auto ready = [this] { return fWoken || fClosed || !fEntries.empty(); };
     fPopWaiting = true;
-    if (deadline.IsInfinite())
-        fArrived.wait(guard, ready);
-    else
-        fArrived.wait_until(guard, deadline.When(), ready);
+    deadline.Wait(fArrived, guard, ready);
     fPopWaiting = false;
     fWoken = false;
     if (fEntries.empty())

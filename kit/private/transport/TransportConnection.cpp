@@ -172,8 +172,7 @@ void TransportConnection::FlushLater()
         fPending.wait(guard, [this] { return fStopping || fBuffer.size() > fWritten; });
         if (fStopping)
             break;
-        fPending.wait_until(guard, fFlushBy.When(),
-                            [this] { return fStopping || fBuffer.size() == fWritten; });
+        fFlushBy.Wait(fPending, guard, [this] { return fStopping || fBuffer.size() == fWritten; });
         if (!fStopping)
             FlushLocked(guard, Deadline());
     }

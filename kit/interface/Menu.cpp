@@ -1,6 +1,5 @@
 #include <Menu.h>
 
-#include <MenuField.h>
 #include <MenuItem.h>
 #include <Message.h>
 
@@ -156,11 +155,6 @@ menu_layout BMenu::Layout() const
     return fLayout;
 }
 
-BMenuField* BMenu::Field() const
-{
-    return fField;
-}
-
 void BMenu::_ItemMarked(BMenuItem* marked)
 {
     if (!fRadioMode)
@@ -173,6 +167,6 @@ void BMenu::_ItemMarked(BMenuItem* marked)
 
 void BMenu::_Changed()
 {
-    if (fField != nullptr)
-        fField->_MenuChanged();
+    if (fChanged)
+        fChanged();
 }

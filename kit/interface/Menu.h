@@ -1,6 +1,7 @@
 // BMenu: an ordered list of items that it owns. In radio mode marking an
 // item unmarks the others, and choosing an item marks it. With "label from
-// marked" the menu field that holds the menu shows the marked item's label.
+// marked" whoever shows the menu (its menu field) shows the marked item's
+// label.
 //
 // Unlike a view, a menu is not drawn in place: its menu field opens it in a
 // pop-up window of its own.
@@ -10,12 +11,16 @@
 #include <InterfaceDefs.h>
 #include <Messenger.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class BHandler;
-class BMenuField;
 class BMenuItem;
+
+namespace kit {
+class MenuAccess;
+}
 
 class BMenu {
 public:
@@ -53,11 +58,10 @@ public:
 
     const char* Name() const;
     menu_layout Layout() const;
-    BMenuField* Field() const;
 
 private:
-    friend class BMenuField;
     friend class BMenuItem;
+    friend class kit::MenuAccess;
 
     void _ItemMarked(BMenuItem* item);
     void _Changed();
@@ -67,7 +71,7 @@ private:
     std::vector<BMenuItem*> fItems;
     bool fRadioMode = false;
     bool fLabelFromMarked = false;
-    BMenuField* fField = nullptr;
+    std::function<void()> fChanged; // set by whoever shows the menu
 };
 
 #endif

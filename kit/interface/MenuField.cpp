@@ -6,6 +6,7 @@
 #include <Message.h>
 #include <Window.h>
 
+#include "kit/private/interface/MenuAccess.h"
 #include "kit/private/interface/MenuWindow.h"
 #include "kit/private/interface/UiColors.h"
 #include "kit/private/interface/WindowCodes.h"
@@ -29,7 +30,7 @@ BMenuField::BMenuField(BRect frame, const char* name, const char* label, BMenu* 
     // The field shows its parent's background around its button.
     SetViewColor(B_TRANSPARENT_COLOR);
     if (fMenu != nullptr)
-        fMenu->fField = this;
+        kit::MenuAccess::SetChangeHook(*fMenu, [this] { _MenuChanged(); });
     _MenuChanged();
 }
 
@@ -37,7 +38,7 @@ BMenuField::~BMenuField()
 {
     _CloseMenu();
     if (fMenu != nullptr)
-        fMenu->fField = nullptr;
+        kit::MenuAccess::SetChangeHook(*fMenu, nullptr);
 }
 
 BMenu* BMenuField::Menu() const

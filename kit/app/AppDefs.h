@@ -4,14 +4,19 @@
 
 #include <SupportDefs.h>
 
+// Four-character codes, written as numbers so that a client's build needs
+// no -Wno-multichar; each value is the code's characters, first one highest.
 enum : uint32 {
-    B_QUIT_REQUESTED = '_QRQ', // asks a looper to quit; QuitRequested() decides
-    B_READY_TO_RUN = '_RTR',   // the application's loop has started
-    B_PULSE = '_PUL',
-    B_MOUSE_DOWN = '_MDN',  // fields: "where" (point, view coordinates), "buttons" (int32)
-    B_MOUSE_UP = '_MUP',    // fields: "where", "buttons"
-    B_MOUSE_MOVED = '_MMV', // fields: "where", "buttons"
-    B_NO_REPLY = '_NRP',
+    // Asks a looper to quit; QuitRequested() decides.
+    B_QUIT_REQUESTED = 0x5f515251, // '_QRQ'
+    // The application's loop has started.
+    B_READY_TO_RUN = 0x5f525452, // '_RTR'
+    B_PULSE = 0x5f50554c,        // '_PUL'
+    // Mouse messages; fields "where" (point, view coordinates), "buttons" (int32).
+    B_MOUSE_DOWN = 0x5f4d444e,  // '_MDN'
+    B_MOUSE_UP = 0x5f4d5550,    // '_MUP'
+    B_MOUSE_MOVED = 0x5f4d4d56, // '_MMV'
+    B_NO_REPLY = 0x5f4e5250,    // '_NRP'
 };
 
 // Mouse buttons in the "buttons" field.

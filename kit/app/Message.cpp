@@ -1,5 +1,6 @@
 #include <Message.h>
 
+#include <AppDefs.h>
 #include <GraphicsDefs.h>
 #include <Point.h>
 #include <Rect.h>
@@ -16,6 +17,18 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// The public headers spell the codes as numbers; they are these characters.
+static_assert(B_ANY_TYPE == 'ANYT' && B_BOOL_TYPE == 'BOOL' && B_CHAR_TYPE == 'CHAR' &&
+              B_DOUBLE_TYPE == 'DBLE' && B_FLOAT_TYPE == 'FLOT' && B_INT8_TYPE == 'BYTE' &&
+              B_INT16_TYPE == 'SHRT' && B_INT32_TYPE == 'LONG' && B_INT64_TYPE == 'LLNG' &&
+              B_UINT8_TYPE == 'UBYT' && B_UINT16_TYPE == 'USHT' && B_UINT32_TYPE == 'ULNG' &&
+              B_UINT64_TYPE == 'ULLG' && B_MESSAGE_TYPE == 'MSGG' && B_POINT_TYPE == 'BPNT' &&
+              B_POINTER_TYPE == 'PNTR' && B_RAW_TYPE == 'RAWT' && B_RECT_TYPE == 'RECT' &&
+              B_RGB_COLOR_TYPE == 'RGBC' && B_STRING_TYPE == 'CSTR');
+static_assert(B_QUIT_REQUESTED == '_QRQ' && B_READY_TO_RUN == '_RTR' && B_PULSE == '_PUL' &&
+              B_MOUSE_DOWN == '_MDN' && B_MOUSE_UP == '_MUP' && B_MOUSE_MOVED == '_MMV' &&
+              B_NO_REPLY == '_NRP');
 
 using kit::MessageDecoder;
 using kit::MessageEncoder;

@@ -19,8 +19,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
   file(GLOB ZENTREL_RESOURCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.cpp)
   add_executable(zentrel ${PROJECT_SOURCE_DIR}/app/main.cpp ${ZENTREL_RESOURCE_SOURCES})
   target_link_libraries(zentrel PRIVATE zentrel_core kit zentrel_options)
-  # The program image exports its symbols so that archived objects can be
-  # instantiated by class name.
-  set_target_properties(zentrel PROPERTIES ENABLE_EXPORTS ON)
+  # The program image exports ArcableList::Instantiate, and nothing else, so
+  # that an archived list can be instantiated by its class name.
+  target_link_options(zentrel PRIVATE -Wl,-E -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/zentrel.exports)
+  set_target_properties(zentrel PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/zentrel.exports)
   install(TARGETS zentrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

@@ -24,7 +24,9 @@ if(failed)
   message(FATAL_ERROR "pkg-config does not know the installed kit")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-execute_process(COMMAND ${CXX} ${EXTRA} ${WORK}/client.cpp -o ${WORK}/client ${flags}
+# A client builds with every common warning on and none given.
+execute_process(COMMAND ${CXX} -Wall -Wextra -Wpedantic -Werror ${EXTRA} ${WORK}/client.cpp
+                        -o ${WORK}/client ${flags}
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "the README's client does not build against the installed kit")

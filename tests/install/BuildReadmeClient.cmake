@@ -24,10 +24,24 @@ if(failed)
   message(FATAL_ERROR "pkg-config does not know the installed kit")
 endif()
 separate_arguments(flags UNIX_COMMAND "${flags}")
-# A client builds with every common warning on and none given.
-execute_process(COMMAND ${CXX} -Wall -Wextra -Wpedantic -Werror ${EXTRA} ${WORK}/client.cpp
-                        -o ${WORK}/client ${flags}
+# A client builds with every common warning on and none given; only the
+# client's own four-character 'stat' is its business.
+execute_process(COMMAND ${CXX} -Wall -Wextra -Wpedantic -Werror -Wno-multichar ${EXTRA}
+                        ${WORK}/client.cpp -o ${WORK}/client ${flags}
                 RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "the README's client does not build against the installed kit")
 endif()
+
+# Every installed header compiles on its own without a warning.
+file(GLOB headers ${WORK}/prefix/include/kit/*.h)
+foreach(header ${headers})
+  get_filename_component(name ${header} NAME)
+  file(WRITE ${WORK}/header.cpp "#include <${name}>\n")
+  execute_process(COMMAND ${CXX} -Wall -Wextra -Wpedantic -Werror -fsyntax-only
+                          ${WORK}/header.cpp ${flags}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "the installed ${name} does not compile cleanly on its own")
+  endif()
+endforeach()

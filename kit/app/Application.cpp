@@ -2,9 +2,9 @@
 
 #include <AppDefs.h>
 
-#include "kit/private/resources/AppResourceAccess.h"
 #include "kit/private/looper/LooperAccess.h"
 #include "kit/private/looper/LooperRegistry.h"
+#include "kit/private/resources/AppResourceAccess.h"
 #include "kit/private/transport/QuitSignals.h"
 #include "kit/private/transport/RuntimeDirectory.h"
 #include "kit/private/transport/SingleLaunchLock.h"

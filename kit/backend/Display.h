@@ -39,6 +39,13 @@ struct WindowStyle {
 
 enum class MouseEventKind { Down, Up, Moved };
 
+// Mouse buttons, as bits of a MouseEvent's `buttons` (the kit's B_*_MOUSE_BUTTON).
+enum MouseButton : uint32 {
+    kPrimaryButton = 0x01,
+    kSecondaryButton = 0x02,
+    kTertiaryButton = 0x04,
+};
+
 // Receives a native window's input. Coordinates are in the window's own pixels.
 class EventSink {
 public:

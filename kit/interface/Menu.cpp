@@ -117,7 +117,7 @@ status_t BMenu::SetTargetForItems(BHandler* target)
     return first;
 }
 
-status_t BMenu::SetTargetForItems(BMessenger messenger)
+status_t BMenu::SetTargetForItems(const BMessenger& messenger)
 {
     for (BMenuItem* item : fItems)
         item->SetTarget(messenger);

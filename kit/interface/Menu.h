@@ -49,7 +49,7 @@ public:
 
     // Sets the target of every item; the first error, or B_OK.
     status_t SetTargetForItems(BHandler* target);
-    status_t SetTargetForItems(BMessenger messenger);
+    status_t SetTargetForItems(const BMessenger& messenger);
 
     void SetRadioMode(bool on);
     bool IsRadioMode() const;

@@ -72,7 +72,7 @@ bool BMenuItem::IsEnabled() const
     return fEnabled;
 }
 
-status_t BMenuItem::SetTarget(BMessenger messenger)
+status_t BMenuItem::SetTarget(const BMessenger& messenger)
 {
     fTarget = messenger;
     return B_OK;

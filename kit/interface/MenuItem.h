@@ -35,7 +35,7 @@ public:
     virtual void SetEnabled(bool enabled);
     bool IsEnabled() const;
 
-    status_t SetTarget(BMessenger messenger);
+    status_t SetTarget(const BMessenger& messenger);
     status_t SetTarget(const BHandler* handler, const BLooper* looper = nullptr);
     BMessenger Messenger() const;
 

@@ -1,5 +1,7 @@
 #include "PeerProcess.h"
 
+#include "WaitFor.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -89,20 +91,17 @@ std::string PeerProcess::Errors()
 
 int PeerProcess::Wait(int timeoutMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!fReaped) {
-        int status;
-        const pid_t result = waitpid(fPid, &status, WNOHANG);
-        if (result == fPid) {
-            fReaped = true;
-            fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return fStatus;
+    const bool reaped = WaitFor(
+        [this] {
+            int status;
+            if (!fReaped && waitpid(fPid, &status, WNOHANG) == fPid) {
+                fReaped = true;
+                fStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            return fReaped;
+        },
+        std::chrono::milliseconds(timeoutMs));
+    return reaped ? fStatus : -1;
 }
 
 void PeerProcess::Kill(int signal)

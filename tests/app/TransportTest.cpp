@@ -9,6 +9,7 @@
 
 #include "PeerProcess.h"
 #include "TemporaryDirectory.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -112,11 +113,11 @@ protected:
     // a connection may lag behind a message on another one).
     static long SettledDescriptors(const BMessenger& messenger, PeerProcess& peer, long expected)
     {
-        long count = Descriptors(messenger, peer);
-        for (int attempt = 0; attempt < 200 && count != expected; attempt++) {
-            usleep(20000);
+        long count = 0;
+        WaitFor([&] {
             count = Descriptors(messenger, peer);
-        }
+            return count == expected;
+        });
         return count;
     }
 
@@ -319,13 +320,14 @@ TEST_F(Transport, TenSimultaneousLaunchesLeaveOneRunning)
     for (int i = 0; i < 10; i++)
         peers.push_back(Launch());
     int ended = 0;
-    for (int attempt = 0; attempt < 6000 && ended < 9; attempt++) {
+    WaitFor([&] {
         ended = 0;
         for (auto& peer : peers)
             ended += peer->IsRunning() ? 0 : 1;
-        usleep(10000);
-    }
+        return ended >= 9;
+    });
     ASSERT_EQ(ended, 9);
+    // The one left keeps running: a second look a little later.
     usleep(100000);
     PeerProcess* survivor = nullptr;
     for (auto& peer : peers) {

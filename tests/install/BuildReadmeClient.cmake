@@ -33,15 +33,18 @@ if(failed)
   message(FATAL_ERROR "the README's client does not build against the installed kit")
 endif()
 
-# Every installed header compiles on its own without a warning.
+# Every installed header compiles on its own without a warning (in parallel:
+# one compiler run per header).
 file(GLOB headers ${WORK}/prefix/include/kit/*.h)
+file(MAKE_DIRECTORY ${WORK}/headers)
 foreach(header ${headers})
-  get_filename_component(name ${header} NAME)
-  file(WRITE ${WORK}/header.cpp "#include <${name}>\n")
-  execute_process(COMMAND ${CXX} -Wall -Wextra -Wpedantic -Werror -fsyntax-only
-                          ${WORK}/header.cpp ${flags}
-                  RESULT_VARIABLE failed)
-  if(failed)
-    message(FATAL_ERROR "the installed ${name} does not compile cleanly on its own")
-  endif()
+  get_filename_component(name ${header} NAME_WE)
+  file(WRITE ${WORK}/headers/${name}.cpp "#include <${name}.h>\n")
 endforeach()
+string(REPLACE ";" " " flag_line "${flags}")
+execute_process(
+  COMMAND sh -c "ls *.cpp | xargs -P 8 -I{} ${CXX} -Wall -Wextra -Wpedantic -Werror -fsyntax-only {} ${flag_line}"
+  WORKING_DIRECTORY ${WORK}/headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "an installed header does not compile cleanly on its own")
+endif()

@@ -2,6 +2,7 @@
 // waiting for presents, and the dump files.
 #include "kit/backend/headless/HeadlessDisplay.h"
 #include "ReadFile.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -171,11 +172,10 @@ TEST(HeadlessDisplay, SigusrOneDumpsTheScreenAndTheWindowList)
         display.ShowWindow(id);
         raise(SIGUSR1);
         std::string list;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (list.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        WaitFor([&] {
             list = ReadFile(prefix + ".txt");
-        }
+            return !list.empty();
+        });
         EXPECT_EQ(list, "second\t0,0,2,2\thidden\t0\ntab\\there\t2,1,4,3\tvisible\t1\n");
         std::string png = ReadFile(prefix + ".png");
         ASSERT_GT(png.size(), 33u);

@@ -5,6 +5,7 @@
 
 #include <Window.h>
 
+#include "WaitFor.h"
 #include "kit/backend/headless/HeadlessDisplay.h"
 
 #include <chrono>
@@ -31,13 +32,7 @@ inline kit::HeadlessDisplay& Headless()
 // Polls until `done` holds; false after the timeout.
 inline bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = kTimeout)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(timeout);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return WaitFor(done, std::chrono::milliseconds(timeout / 1000));
 }
 
 // A count that other threads raise and tests wait on.

@@ -10,8 +10,8 @@
 #include <PopUpMenu.h>
 #include <View.h>
 
-#include "kit/private/looper/ThreadId.h"
 #include "kit/private/interface/MenuView.h"
+#include "kit/private/looper/ThreadId.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@
 namespace {
 
 const bigtime_t kPatience = 20000000; // generous, for a loaded machine
+const bigtime_t kFastestPulse = 50000;
 
 // The statistics view's trace area starts at (4, 4) in the window: the view
 // at (3, 3), the bitmap copied at (1, 1) within it.
@@ -38,6 +39,7 @@ protected:
         ASSERT_NE(display, nullptr) << "the tests run on the headless display";
         window = new ZentrelWin(BRect(100, 100, 400, 300), title);
         window->Lock();
+        window->SetPulseRate(kFastestPulse); // the tests wait for pulses
         window->Show();
         window->Unlock();
         auto info = display->FindWindow(title);

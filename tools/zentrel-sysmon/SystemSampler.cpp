@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-SystemSampler::SystemSampler(std::string procRoot, std::string sysBlock)
+SystemSampler::SystemSampler(std::string procRoot, const std::string& sysBlock)
     : fProcRoot(std::move(procRoot)), fWholeDisks(DiskStats::WholeDisks(sysBlock))
 {
 }

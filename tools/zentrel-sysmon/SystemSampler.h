@@ -17,7 +17,8 @@
 
 class SystemSampler {
 public:
-    explicit SystemSampler(std::string procRoot = "/proc", std::string sysBlock = "/sys/block");
+    explicit SystemSampler(std::string procRoot = "/proc",
+                           const std::string& sysBlock = "/sys/block");
 
     // The groups readable now: memory and load always (when their files
     // parse); cpu, net and disk from the second sample on.

@@ -3,8 +3,6 @@
 #include "kit/backend/headless/AtomicFile.h"
 #include "kit/backend/headless/PngWriter.h"
 
-#include <AppDefs.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -359,7 +357,7 @@ bool HeadlessDisplay::Click(int32 x, int32 y)
         return false;
     int32 localX = x - target->frame.left;
     int32 localY = y - target->frame.top;
-    target->sink->MouseEvent(MouseEventKind::Down, localX, localY, B_PRIMARY_MOUSE_BUTTON);
+    target->sink->MouseEvent(MouseEventKind::Down, localX, localY, kPrimaryButton);
     target->sink->MouseEvent(MouseEventKind::Up, localX, localY, 0);
     return true;
 }
@@ -460,7 +458,7 @@ void HeadlessDisplay::StartDumpThread(const std::string& prefix)
     fDumpThread = std::thread(&HeadlessDisplay::DumpLoop, this, prefix);
 }
 
-void HeadlessDisplay::DumpLoop(std::string prefix)
+void HeadlessDisplay::DumpLoop(const std::string& prefix)
 {
     char byte = 0;
     while (read(fWakePipe[0], &byte, 1) == 1) {

@@ -115,7 +115,7 @@ private:
     const Window* WindowAt(int32 x, int32 y) const;
     bool WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout, bool pulses) const;
     void StartDumpThread(const std::string& prefix);
-    void DumpLoop(std::string prefix);
+    void DumpLoop(const std::string& prefix);
 
     FixedTextEngine fText;
     const int32 fWidth;

@@ -42,11 +42,11 @@ uint32 KitButton(Uint8 sdlButton)
 {
     switch (sdlButton) {
     case SDL_BUTTON_LEFT:
-        return 0x01; // B_PRIMARY_MOUSE_BUTTON
+        return kPrimaryButton;
     case SDL_BUTTON_RIGHT:
-        return 0x02; // B_SECONDARY_MOUSE_BUTTON
+        return kSecondaryButton;
     case SDL_BUTTON_MIDDLE:
-        return 0x04; // B_TERTIARY_MOUSE_BUTTON
+        return kTertiaryButton;
     default:
         return 0;
     }

@@ -210,7 +210,7 @@ std::shared_ptr<const TextMask> SdlTextEngine::RasterizeLocked(const std::string
     SDL_LockSurface(argb);
     for (int32 y = 0; y < argb->h; y++) {
         const uint32* row = reinterpret_cast<const uint32*>(
-            static_cast<const uint8*>(argb->pixels) + y * argb->pitch);
+            static_cast<const uint8*>(argb->pixels) + ptrdiff_t(y) * argb->pitch);
         for (int32 x = 0; x < argb->w; x++)
             mask->coverage[size_t(y) * argb->w + x] = uint8(row[x] >> 24);
     }

@@ -17,7 +17,7 @@ BRect MenuFrame(BPoint where, const std::vector<MenuEntry>& entries, float minim
 } // namespace
 
 MenuWindow::MenuWindow(BPoint where, float minimumWidth, const char* title,
-                       std::vector<MenuEntry> entries, BMessenger field)
+                       std::vector<MenuEntry> entries, const BMessenger& field)
     : BWindow(MenuFrame(where, entries, minimumWidth), title, B_NO_BORDER_WINDOW_LOOK,
               kMenuWindowFeel, B_NOT_RESIZABLE | B_AVOID_FOCUS | B_NOT_MOVABLE),
       fField(field)

@@ -17,7 +17,7 @@ public:
     // A pop-up with its left-top at `where` (screen coordinates), at least
     // `minimumWidth` wide, reporting to `field`.
     MenuWindow(BPoint where, float minimumWidth, const char* title, std::vector<MenuEntry> entries,
-               BMessenger field);
+               const BMessenger& field);
 
     void DispatchMessage(BMessage* message, BHandler* target) override;
     void Quit() override;

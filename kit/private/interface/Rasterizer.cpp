@@ -176,7 +176,7 @@ void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width,
         PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} & fClip;
     const int32 channels[3] = {color.red, color.green, color.blue};
     for (int32 y = area.top; y <= area.bottom; y++) {
-        const uint8* row = coverage + (y - leftTop.y) * pitch;
+        const uint8* row = coverage + ptrdiff_t(y - leftTop.y) * pitch;
         for (int32 x = area.left; x <= area.right; x++) {
             int32 alpha = row[x - leftTop.x];
             if (alpha == 0)

@@ -17,8 +17,11 @@ struct Surface {
     color_space space = B_RGB32;
 
     PixelBox Box() const { return {0, 0, width - 1, height - 1}; }
-    uint32* Row32(int32 y) const { return reinterpret_cast<uint32*>(bits + y * bytesPerRow); }
-    uint8* Row8(int32 y) const { return bits + y * bytesPerRow; }
+    uint32* Row32(int32 y) const
+    {
+        return reinterpret_cast<uint32*>(bits + ptrdiff_t(y) * bytesPerRow);
+    }
+    uint8* Row8(int32 y) const { return bits + ptrdiff_t(y) * bytesPerRow; }
 };
 
 } // namespace kit

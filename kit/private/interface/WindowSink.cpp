@@ -10,6 +10,11 @@
 
 #include <memory>
 
+// The display's button bits are the kit's.
+static_assert(uint32(kit::kPrimaryButton) == uint32(B_PRIMARY_MOUSE_BUTTON) &&
+              uint32(kit::kSecondaryButton) == uint32(B_SECONDARY_MOUSE_BUTTON) &&
+              uint32(kit::kTertiaryButton) == uint32(B_TERTIARY_MOUSE_BUTTON));
+
 namespace kit {
 
 namespace {

@@ -45,7 +45,7 @@ void PrintFloats(FILE* out, const char* kind, const void* data, int count)
 {
     std::fprintf(out, "%s(", kind);
     for (int i = 0; i < count; i++) {
-        float value = ValueAs<float>(static_cast<const char*>(data) + 4 * i);
+        float value = ValueAs<float>(static_cast<const char*>(data) + 4 * size_t(i));
         std::fprintf(out, i == 0 ? "%g" : ", %g", value);
     }
     std::fprintf(out, ")\n");

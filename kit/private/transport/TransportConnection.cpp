@@ -15,7 +15,7 @@ namespace kit {
 
 namespace {
 
-const size_t kFlushSize = 64 * 1024;
+const size_t kFlushSize = size_t(64) * 1024;
 const bigtime_t kFlushDelay = 1000;
 // How long a wait for the socket lasts before stop requests are checked.
 const int kPollSliceMs = 100;

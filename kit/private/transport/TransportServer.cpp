@@ -16,7 +16,7 @@ namespace kit {
 
 namespace {
 
-const size_t kReadChunk = 256 * 1024;
+const size_t kReadChunk = size_t(256) * 1024;
 const bigtime_t kPostSlice = 50000; // re-check for a stop this often while the queue is full
 const bigtime_t kReportInterval = 1000000;
 

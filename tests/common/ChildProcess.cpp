@@ -35,8 +35,9 @@ bool ChildProcess::Start(const std::string& program, const std::vector<std::stri
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
-    const int spawned =
-        posix_spawn(&fPid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    // A bare name is looked up on PATH.
+    const auto spawn = program.find('/') == std::string::npos ? posix_spawnp : posix_spawn;
+    const int spawned = spawn(&fPid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         fPid = -1;

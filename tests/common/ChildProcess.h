@@ -14,8 +14,10 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts `program` with `args`, the test's environment plus `environment`
-    // ("NAME=value" each), its standard output and error into `log` when given.
+    // Starts `program` (a bare name is looked up on PATH) with `args`, the
+    // test's environment plus `environment` ("NAME=value" each), its standard
+    // output and error into `log` when given. Descriptors without
+    // close-on-exec are inherited.
     bool Start(const std::string& program, const std::vector<std::string>& args,
                const std::vector<std::string>& environment, const std::string& log = "");
     // Waits for the exit; the exit status, or nothing when it was killed.

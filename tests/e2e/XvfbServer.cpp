@@ -1,19 +1,12 @@
 #include "XvfbServer.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -58,33 +51,23 @@ bool XvfbServer::Available()
 
 bool XvfbServer::Start(int width, int height, int depth)
 {
+    // The server writes its display number into the pipe's write end, the
+    // one descriptor it inherits.
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    if (pipe2(pipeFds, O_CLOEXEC) != 0 || fcntl(pipeFds[1], F_SETFD, 0) != 0) {
         fError = std::strerror(errno);
         return false;
     }
-    const std::string fd = std::to_string(pipeFds[1]);
     const std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
-                                     screen, "-nolisten",  "tcp", "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&fPid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool started = fServer.Start("Xvfb",
+                                       {"-displayfd", std::to_string(pipeFds[1]), "-screen", "0",
+                                        screen, "-nolisten", "tcp", "-noreset"},
+                                       {}, "/dev/null");
     close(pipeFds[1]);
-    if (spawned != 0) {
+    if (!started) {
         close(pipeFds[0]);
-        fPid = -1;
-        fError = std::string("cannot start Xvfb: ") + std::strerror(spawned);
+        fError = "cannot start Xvfb";
         return false;
     }
     const std::string number = ReadDisplayNumber(pipeFds[0]);
@@ -100,11 +83,5 @@ bool XvfbServer::Start(int width, int height, int depth)
 
 void XvfbServer::Stop()
 {
-    if (fPid <= 0)
-        return;
-    kill(fPid, SIGTERM);
-    int status = 0;
-    while (waitpid(fPid, &status, 0) < 0 && errno == EINTR) {
-    }
-    fPid = -1;
+    fServer.Stop();
 }

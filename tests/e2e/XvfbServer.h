@@ -2,8 +2,9 @@
 #ifndef ZENTREL_TESTS_XVFB_SERVER_H
 #define ZENTREL_TESTS_XVFB_SERVER_H
 
+#include "ChildProcess.h"
+
 #include <string>
-#include <sys/types.h>
 
 class XvfbServer {
 public:
@@ -25,7 +26,7 @@ public:
     const std::string& Error() const { return fError; }
 
 private:
-    pid_t fPid = -1;
+    ChildProcess fServer;
     std::string fName;
     std::string fError;
 };

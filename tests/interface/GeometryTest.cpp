@@ -2,6 +2,8 @@
 #include <Polygon.h>
 #include <Rect.h>
 
+#include "kit/private/interface/PixelBox.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -110,4 +112,16 @@ TEST(Polygon, CopiesItsPointsAndKnowsItsFrame)
     EXPECT_EQ(empty.CountPoints(), 0);
     EXPECT_FALSE(empty.Frame().IsValid());
     EXPECT_EQ(empty.Points(), nullptr);
+}
+
+TEST(PixelBox, ACoordinateRoundsHalfUpOnBothSidesOfZero)
+{
+    // floor(v + 0.5): halves go up, towards +infinity, also below zero.
+    const std::vector<std::pair<float, int32>> cases = {
+        {-2.5f, -2}, {-1.5f, -1}, {-0.5f, 0},  {-0.51f, -1}, {-0.49f, 0}, {0.5f, 1},
+        {1.5f, 2},   {2.5f, 3},   {93.5f, 94}, {-1e-7f, 0},  {-3.0f, -3},
+    };
+    for (const auto& [coordinate, pixel] : cases)
+        EXPECT_EQ(kit::RoundCoord(coordinate), pixel) << coordinate;
+    EXPECT_EQ(kit::ToPixelBox(BRect(-1.5f, -0.5f, 0.5f, 1.5f)), (kit::PixelBox{-1, 0, 1, 2}));
 }

@@ -449,8 +449,8 @@ void BView::_Update(const kit::PixelBox& area)
         }
         if (!box.IsEmpty() && (fFlags & B_WILL_DRAW) != 0) {
             BPoint origin = context->origin;
-            Draw(BRect(box.left - origin.x, box.top - origin.y, box.right - origin.x,
-                       box.bottom - origin.y));
+            Draw(BRect(float(box.left) - origin.x, float(box.top) - origin.y,
+                       float(box.right) - origin.x, float(box.bottom) - origin.y));
         }
     }
     for (size_t i = 0; i < fChildren.size(); i++)

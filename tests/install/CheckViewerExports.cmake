@@ -1,5 +1,6 @@
 # The viewer's dynamic symbol table exports ArcableList::Instantiate and
-# nothing else of its own (imports and copy-relocated data are not ours).
+# nothing else of its own (imports, copy-relocated data and the reserved
+# names of sanitizer runtimes are not ours).
 execute_process(COMMAND ${NM} -D --defined-only ${PROGRAM}
                 OUTPUT_VARIABLE table RESULT_VARIABLE failed)
 if(failed)
@@ -10,7 +11,7 @@ set(expected "_ZN11ArcableList11InstantiateEP8BMessage")
 foreach(line ${ours})
   string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
   string(STRIP "${name}" name)
-  if(NOT name STREQUAL expected)
+  if(NOT name STREQUAL expected AND NOT name MATCHES "^__")
     message(FATAL_ERROR "the viewer exports ${name}")
   endif()
 endforeach()

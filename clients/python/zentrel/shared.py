@@ -1,0 +1,64 @@
+"""zentrel.send: one message on a connection shared by the whole process,
+opened on first use, again after a fork, and again after the viewer went
+away and came back."""
+
+import os
+import threading
+from typing import Any, Dict, Optional
+
+from .connection import Connection
+from .errors import Disconnected
+from .stat_encoder import StatEncoder
+
+_ENCODER_CACHE_LIMIT = 256
+
+_lock = threading.Lock()
+_connection: Optional[Connection] = None
+_encoders: Dict[str, StatEncoder] = {}
+
+
+def _encoder_for(window_id: Any) -> StatEncoder:
+    with _lock:
+        encoder = _encoders.get(window_id) if isinstance(window_id, str) else None
+        if encoder is None:
+            encoder = StatEncoder(window_id)
+            if len(_encoders) >= _ENCODER_CACHE_LIMIT:
+                _encoders.clear()
+            _encoders[window_id] = encoder
+        return encoder
+
+
+def _shared_connection() -> Connection:
+    global _connection
+    with _lock:
+        if _connection is None:
+            _connection = Connection()
+        return _connection
+
+
+def _forget(connection: Connection) -> None:
+    global _connection
+    with _lock:
+        if _connection is connection:
+            _connection = None
+
+
+def send(id: str, /, **fields: Any) -> None:
+    """Sends one message to window `id`: every keyword a float field of one
+    sample (a number) or several (a sequence or an array)."""
+    encoder = _encoder_for(id)
+    frames = encoder.frames([encoder.samples(name, value) for name, value in fields.items()])
+    connection = _shared_connection()
+    try:
+        connection.write(frames)
+    except Disconnected:
+        _forget(connection)  # the next send reconnects
+        raise
+
+
+def _after_fork_in_child() -> None:
+    global _lock
+    _lock = threading.Lock()
+
+
+os.register_at_fork(after_in_child=_after_fork_in_child)

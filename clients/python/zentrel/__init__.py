@@ -20,7 +20,7 @@ from .frame_reader import FrameReader
 from .launcher import start
 from .message import Message
 from .runtime import SIGNATURE, socket_path
-from .shared import send
+from .shared import close, send
 
 __all__ = [
     "Client",
@@ -31,6 +31,7 @@ __all__ = [
     "NotRunning",
     "SIGNATURE",
     "ZentrelError",
+    "close",
     "decode_frame",
     "flatten",
     "frame",

@@ -27,8 +27,9 @@ def _describe(value: Any) -> str:
 def _pack_one(name: str, value) -> bytes:
     try:
         return _PACK_ONE(value)
-    except OverflowError:
-        # Beyond float32's range: infinity, as a C++ float conversion gives.
+    except (OverflowError, struct.error):
+        # Beyond float32's range: infinity, as a C++ float conversion gives
+        # (an int beyond even a double's range is refused there).
         return _pack_many(name, [value])
 
 

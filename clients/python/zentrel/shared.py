@@ -56,6 +56,16 @@ def send(id: str, /, **fields: Any) -> None:
         raise
 
 
+def close() -> None:
+    """Writes out and closes the shared connection; the next send opens a
+    new one."""
+    global _connection
+    with _lock:
+        connection, _connection = _connection, None
+    if connection is not None:
+        connection.close()
+
+
 def _after_fork_in_child() -> None:
     global _lock
     _lock = threading.Lock()

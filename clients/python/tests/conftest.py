@@ -1,5 +1,7 @@
 import os
+import shutil
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -13,16 +15,17 @@ from kit_helpers import ViewerProcess  # noqa: E402
 
 
 @pytest.fixture
-def runtime(tmp_path, monkeypatch):
-    """A private runtime directory, for this process and the ones it starts."""
-    directory = tmp_path / "runtime"
-    directory.mkdir(mode=0o700)
+def runtime(monkeypatch):
+    """A private runtime directory, for this process and the ones it starts;
+    short, for socket paths have little room."""
+    directory = Path(tempfile.mkdtemp(prefix="zentrel-py-"))
     monkeypatch.setenv("KIT_RUNTIME_DIR", str(directory))
     yield directory
     try:
         zentrel.close()
     except zentrel.Disconnected:
         pass  # a test that stopped its viewer
+    shutil.rmtree(directory)
 
 
 @pytest.fixture

@@ -2,6 +2,7 @@
 (tests/python), found through the environment that ctest sets."""
 
 import os
+import struct
 import subprocess
 import time
 from pathlib import Path
@@ -50,6 +51,10 @@ def checksum(bits) -> int:
     return int(numpy.sum(bits.astype(numpy.uint64) * powers, dtype=numpy.uint64))
 
 
+def _float32(value: float) -> float:
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
 class Probe(NamedTuple):
     count: int
     checksum: int
@@ -71,7 +76,8 @@ def parse_dump(text: str) -> Dict[str, Window]:
             current = windows[cells[0]] = Window(cells[1], int(cells[2]), {})
         else:
             name, count, check, values = cells
-            listed = [float(value) for value in values.split(",")] if values else []
+            # %.9g names a float32 exactly once rounded to one.
+            listed = [_float32(float(value)) for value in values.split(",")] if values else []
             current.probes[name] = Probe(int(count), int(check, 16), listed)
     return windows
 

@@ -55,6 +55,7 @@ class Connection:
         self._buffer = bytearray()
         self._scheduled = False
         self._error = None
+        self._told = False  # whether the caller has seen the error
         self._closed = False
         self._socket = open_socket(signature)
         _live.add(self)
@@ -100,12 +101,13 @@ class Connection:
             try:
                 self._write_buffer()
             except Disconnected as error:
+                self._told = False
                 return str(error)
             return None
 
     def close(self) -> None:
         """Writes out what is buffered and closes; Disconnected when the
-        viewer went away with messages still unwritten."""
+        viewer went away with messages unwritten that no call reported."""
         with self._lock:
             if self._closed:
                 return
@@ -117,13 +119,15 @@ class Connection:
                 self._buffer.clear()
                 if self._socket is not None:
                     self._socket.close()
-            if self._error is not None:
+            if self._error is not None and not self._told:
+                self._told = True
                 raise Disconnected(self._error)
 
     def _check_usable(self) -> None:
         if self._closed:
             raise ValueError("the connection to Zentrel is closed")
         if self._error is not None:
+            self._told = True
             raise Disconnected(self._error)
         if self._socket is None:
             self._socket = open_socket(self._signature)
@@ -138,6 +142,7 @@ class Connection:
             self._socket.sendall(data, socket.MSG_NOSIGNAL)
         except OSError as error:
             self._error = f"the viewer has gone ({error.strerror or error})"
+            self._told = True
             self._buffer.clear()
             raise Disconnected(self._error) from None
 
@@ -150,6 +155,20 @@ class Connection:
         if self._socket is not None:
             self._socket.close()
             self._socket = None
+
+
+def _before_fork() -> None:
+    # A multiprocessing worker started by fork ends with os._exit, past
+    # atexit: its own finalizers write out what it buffered.
+    global _hooked_multiprocessing
+    util = sys.modules.get("multiprocessing.util")
+    if util is not None and not _hooked_multiprocessing:
+        _hooked_multiprocessing = True
+        util.register_after_fork(_flush_at_exit, _finalize_in_worker)
+
+
+def _finalize_in_worker(flush) -> None:
+    sys.modules["multiprocessing.util"].Finalize(None, flush, exitpriority=0)
 
 
 def _after_fork_in_child() -> None:
@@ -165,5 +184,6 @@ def _flush_at_exit() -> None:
             print(f"zentrel: messages not sent at exit: {lost}", file=sys.stderr)
 
 
-os.register_at_fork(after_in_child=_after_fork_in_child)
+_hooked_multiprocessing = False
+os.register_at_fork(before=_before_fork, after_in_child=_after_fork_in_child)
 atexit.register(_flush_at_exit)

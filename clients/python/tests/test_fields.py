@@ -146,3 +146,12 @@ def test_a_message_too_small_for_one_sample_is_refused():
     encoder = StatEncoder("id", limit=40)
     with pytest.raises(ValueError, match="cannot hold"):
         encoder.frames([encoder.samples("a rather long name", [1, 2])])
+
+
+def test_the_quick_path_for_single_numbers_builds_the_same_frames():
+    encoder, reference = StatEncoder("w"), StatEncoder("w")
+    for fields in ({"a": 1, "b": 2.5}, {"a": 1, "b": 2.5}, {"b": 1e40, "a": -1}, {}, {"a": [1, 2]}):
+        general = reference.frames([reference.samples(n, v) for n, v in fields.items()])
+        assert [b"".join(f) for f in encoder.encode(fields)] == [b"".join(f) for f in general]
+    with pytest.raises(TypeError, match="'a'"):
+        encoder.encode({"a": True})

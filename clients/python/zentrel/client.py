@@ -39,8 +39,12 @@ class Client:
     def send(self, **fields: Any) -> None:
         """One message: every keyword a float field of one sample (a number)
         or several (a sequence or an array)."""
-        samples = [self._encoder.samples(name, value) for name, value in fields.items()]
-        self._connection.write(self._encoder.frames(self._with_window(samples)))
+        if self._window:
+            samples = [self._encoder.samples(name, value) for name, value in fields.items()]
+            frames = self._encoder.frames(self._with_window(samples))
+        else:
+            frames = self._encoder.encode(fields)
+        self._connection.write(frames)
 
     def send_many(self, rows: Iterable[Mapping]) -> None:
         """A batch of rows, each a dict of fields as send() takes them, packed

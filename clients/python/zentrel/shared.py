@@ -47,7 +47,7 @@ def send(id: str, /, **fields: Any) -> None:
     """Sends one message to window `id`: every keyword a float field of one
     sample (a number) or several (a sequence or an array)."""
     encoder = _encoder_for(id)
-    frames = encoder.frames([encoder.samples(name, value) for name, value in fields.items()])
+    frames = encoder.encode(fields)
     connection = _shared_connection()
     try:
         connection.write(frames)

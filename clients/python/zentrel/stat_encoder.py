@@ -2,7 +2,8 @@
 numeric field becomes a float field; a message that would exceed the size
 limit is split into several, in order, so that any number of samples fits."""
 
-from typing import Any, Iterable, List, NamedTuple, Tuple
+import struct
+from typing import Any, Dict, Iterable, List, NamedTuple, Tuple
 
 from . import wireformat as wf
 from .encoder import field_header, framed_header
@@ -14,6 +15,7 @@ _ID = "id"
 _WINDOW_POSITION = "window_position"
 _NAME_CACHE_LIMIT = 4096
 _FIELD_HEADER = wf.FIXED_FIELD_HEADER
+_PACK_ONE = struct.Struct("<f").pack
 
 
 class Samples(NamedTuple):
@@ -48,7 +50,10 @@ class StatEncoder:
         self._room = limit - wf.HEADER_SIZE - len(self._id_field)
         if self._room <= 0:
             raise ValueError(f"a message of {limit} bytes cannot hold the window id")
+        # Checked names: their wire bytes, and the field header and name of
+        # one sample under them.
         self._names = {}
+        self._single_heads = {}
 
     def samples(self, name: Any, value: Any) -> Samples:
         """A float field's samples; TypeError or ValueError naming the field."""
@@ -57,9 +62,37 @@ class StatEncoder:
             encoded = check_field_name(name)
             if len(self._names) >= _NAME_CACHE_LIMIT:
                 self._names.clear()
+                self._single_heads.clear()
             self._names[name] = encoded
+            self._single_heads[name] = field_header(wf.FLOAT, encoded, 1, 4)
         data, count = float32_samples(name, value)
         return Samples(encoded, wf.FLOAT, 4, data, count)
+
+    def encode(self, fields: Dict[str, Any]) -> List[List[Any]]:
+        """The frames for keyword fields, as frames() would build them."""
+        frame = self._single_samples_frame(fields)
+        if frame is not None:
+            return [frame]
+        return self.frames([self.samples(name, value) for name, value in fields.items()])
+
+    def _single_samples_frame(self, fields: Dict[str, Any]):
+        """The common case, quickly: a number under each known name. None
+        for anything else."""
+        blocks = [b"", self._id_field]
+        length = wf.HEADER_SIZE + len(self._id_field)
+        heads = self._single_heads
+        for name, value in fields.items():
+            head = heads.get(name)
+            kind = type(value)
+            if head is None or (kind is not float and kind is not int):
+                return None
+            try:
+                blocks += (head, _PACK_ONE(value))
+            except (OverflowError, struct.error):
+                return None
+            length += len(head) + 4
+        blocks[0] = framed_header(length, wf.STAT, len(fields) + 1)
+        return blocks
 
     def frames(self, fields: Iterable[Samples]) -> List[List[Any]]:
         """The frames carrying these fields, each a list of byte blocks."""

@@ -72,8 +72,8 @@ status_t AddValue(BMessage& message, const std::string& type, const char* name,
         const std::vector<std::string> xy = Split(value, '/');
         if (xy.size() != 2)
             return B_BAD_VALUE;
-        return message.AddPoint(name, BPoint(std::strtof(xy[0].c_str(), nullptr),
-                                             std::strtof(xy[1].c_str(), nullptr)));
+        return message.AddPoint(
+            name, BPoint(std::strtof(xy[0].c_str(), nullptr), std::strtof(xy[1].c_str(), nullptr)));
     }
     const std::string bytes = FromHex(value);
     if (type == "string")

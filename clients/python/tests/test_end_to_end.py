@@ -88,7 +88,9 @@ def test_eight_forked_processes_lose_nothing(viewer):
     # opens its own, and writes out what it buffered as it ends.
     zentrel.send("parent", n=0)
     context = multiprocessing.get_context("fork")
-    workers = [context.Process(target=_send_from_worker, args=(n, messages)) for n in range(processes)]
+    workers = [
+        context.Process(target=_send_from_worker, args=(n, messages)) for n in range(processes)
+    ]
     for worker in workers:
         worker.start()
     for worker in workers:

@@ -61,9 +61,10 @@ def test_the_socket_path_is_the_one_the_viewer_listens_on(rule, runtime, monkeyp
 def test_a_runtime_directory_that_is_not_the_users_own_is_refused(runtime, monkeypatch):
     target = runtime / "real"
     target.mkdir(mode=0o700)
-    for name, make in (("link", lambda path: path.symlink_to(target)), ("file", lambda path: path.touch())):
+    (runtime / "link").symlink_to(target)
+    (runtime / "file").touch()
+    for name in ("link", "file"):
         path = runtime / name
-        make(path)
         monkeypatch.setenv("KIT_RUNTIME_DIR", str(path))
         with pytest.raises(PermissionError):
             zentrel.Client("x")

@@ -84,7 +84,9 @@ GOLDEN = {
     ),
     "points": Spec(STAT, ("point", "window_position", [(40, 60), (-1.5, 0.1)])),
     "strings": Spec(STAT, ("string", "id", ["", "grüße 📈", "a" * 300])),
-    "names": Spec(STAT, ("float", "", [1.0]), ("float", "Ünïcode name", [2.0]), ("float", "n" * 700, [3.0])),
+    "names": Spec(
+        STAT, ("float", "", [1.0]), ("float", "Ünïcode name", [2.0]), ("float", "n" * 700, [3.0])
+    ),
     "every other type the kit prints": Spec(
         0x1,
         ("double", "d", [0.1, -math.inf]),
@@ -172,6 +174,12 @@ def _field(type_code, fixed, name, count, item_size=0):
     return FlatBytes().header(0, 1).field(type_code, fixed, name, count, item_size)
 
 
+def _float_field(flags, reserved, name_length):
+    """A float field "f" of one value, its header written byte by byte."""
+    header = FlatBytes().header(0, 1).u32(wf.FLOAT).u8(flags).u8(reserved)
+    return header.u16(name_length).u32(1).u32(4).raw(b"f")
+
+
 def _malformed():
     """The malformed messages of tests/support/MessageDecoderTest.cpp."""
     return {
@@ -188,9 +196,9 @@ def _malformed():
         "float not fixed-size": _field("FLOT", False, b"f", 1).value(b"abcd"),
         "string fixed-size": _field("CSTR", True, b"f", 1, 2).raw(b"a"),
         "fixed raw of size 0": _field("RAWT", True, b"f", 1, 0),
-        "field flags": FlatBytes().header(0, 1).u32(wf.FLOAT).u8(3).u8(0).u16(1).u32(1).u32(4).raw(b"f").u32(0),
-        "field reserved": FlatBytes().header(0, 1).u32(wf.FLOAT).u8(1).u8(9).u16(1).u32(1).u32(4).raw(b"f").u32(0),
-        "name longer than the bytes": FlatBytes().header(0, 1).u32(wf.FLOAT).u8(1).u8(0).u16(0xFFFF).u32(1).u32(4).raw(b"f"),
+        "field flags": _float_field(flags=3, reserved=0, name_length=1).u32(0),
+        "field reserved": _float_field(flags=1, reserved=9, name_length=1).u32(0),
+        "name longer than the bytes": _float_field(flags=1, reserved=0, name_length=0xFFFF),
         "NUL in a name": _field("FLOT", True, b"a\0b", 1, 4).u32(0),
         "duplicate names": FlatBytes().header(0, 2).field("FLOT", True, b"f", 1, 4).u32(0)
         .field("CSTR", False, b"f", 1).value(b"a\0"),
@@ -241,7 +249,8 @@ def test_nesting_beyond_the_limit_is_refused_like_the_kit():
     flat = FlatBytes().header(wf.four_cc("deep"), 0).bytes
     cases = []
     for _ in range(33):
-        flat = FlatBytes().header(wf.four_cc("deep"), 1).field("MSGG", False, b"m", 1).value(flat).bytes
+        outer = FlatBytes().header(wf.four_cc("deep"), 1).field("MSGG", False, b"m", 1)
+        flat = outer.value(flat).bytes
         cases.append(framed(flat))
     kit = kit_decodes(cases)
     assert [python_decodes(frame) for frame in cases] == kit
@@ -250,11 +259,14 @@ def test_nesting_beyond_the_limit_is_refused_like_the_kit():
 
 def test_messages_above_the_maximum_size_are_refused():
     value = b"x" * (wf.MAX_MESSAGE_SIZE - 16 - 12 - 1 - 4)
-    flat = FlatBytes().header(0, 1).field("RAWT", False, b"f", 1).value(value).bytes
+    def one_raw(data):
+        return FlatBytes().header(0, 1).field("RAWT", False, b"f", 1).value(data).bytes
+
+    flat = one_raw(value)
     assert len(flat) == wf.MAX_MESSAGE_SIZE
     assert zentrel.unflatten(flat).values("f") == [value]
     with pytest.raises(zentrel.MalformedMessage):
-        zentrel.unflatten(FlatBytes().header(0, 1).field("RAWT", False, b"f", 1).value(value + b"x").bytes)
+        zentrel.unflatten(one_raw(value + b"x"))
     big = zentrel.Message()
     big.add("f", "raw", value)
     big.add("g", "raw", b"")

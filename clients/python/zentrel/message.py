@@ -62,7 +62,8 @@ class Message:
         rule = wf.BY_NAME[type_name]
         for value in values:
             if rule.kind is wf.Kind.FIXED:
-                packed = rule.layout.pack(*value) if isinstance(value, tuple) else rule.layout.pack(value)
+                parts = value if isinstance(value, tuple) else (value,)
+                packed = rule.layout.pack(*parts)
                 self.add_packed(name, rule.code, packed, 1)
             elif rule.kind is wf.Kind.STRING:
                 self._variable(name, rule.code).append_value(encode_string(value, repr(name)))

@@ -91,6 +91,8 @@ class StatEncoder:
             except (OverflowError, struct.error):
                 return None
             length += len(head) + 4
+        if length - wf.HEADER_SIZE - len(self._id_field) > self._room:
+            return None
         blocks[0] = framed_header(length, wf.STAT, len(fields) + 1)
         return blocks
 
@@ -125,11 +127,10 @@ class StatEncoder:
         """One frame of these fields, or None when they do not fit in one."""
         blocks = [b"", self._id_field]
         size = 0
-        pack = _FIELD_HEADER.pack
         for field in fields:
-            name = field.name
-            blocks += (pack(field.type, 1, 0, len(name), field.count, field.item_size), name, field.data)
-            size += _FIELD_HEADER.size + len(name) + field.count * field.item_size
+            header = field_header(field.type, field.name, field.count, field.item_size)
+            blocks += (header, field.data)
+            size += field.size(field.count)
         if size > self._room:
             return None
         length = wf.HEADER_SIZE + len(self._id_field) + size

@@ -2,6 +2,9 @@
 private runtime directory, read back through the viewer's window dumps."""
 
 import multiprocessing
+import os
+import signal
+import socket
 import struct
 import threading
 
@@ -104,6 +107,25 @@ def test_eight_forked_processes_lose_nothing(viewer):
         assert windows[name].probes["n"].checksum == total, name
 
 
+def test_a_client_used_in_a_forked_child_opens_its_own_socket(viewer):
+    with zentrel.Client("forked") as z:
+        z.send(parent=1)
+        child = os.fork()
+        if child == 0:
+            status = 1
+            try:
+                z.send(child=2)
+                z.close()
+                status = 0
+            finally:
+                os._exit(status)
+        z.send(parent=3)
+        assert os.waitpid(child, 0)[1] == 0
+    probes = viewer.wait_for_counts({"forked": {"parent": 2, "child": 1}})["forked"].probes
+    assert probes["parent"].values == [1, 3]
+    assert probes["child"].values == [2]
+
+
 def test_an_array_of_twenty_million_floats_arrives_whole(viewer):
     numpy = pytest.importorskip("numpy")
     samples = 20_000_000
@@ -121,8 +143,6 @@ def test_no_viewer_is_not_running_with_a_way_to_start_it(runtime):
             attempt()
     # A socket file left behind by a viewer that died.
     viewer_socket = zentrel.socket_path()
-    import socket
-
     with socket.socket(socket.AF_UNIX) as stale:
         stale.bind(viewer_socket)
     with pytest.raises(zentrel.NotRunning, match="nothing listens"):
@@ -149,3 +169,27 @@ def test_a_viewer_that_dies_is_disconnected(viewer):
     # The shared connection opens again for the next send: still no viewer.
     with pytest.raises(zentrel.NotRunning):
         zentrel.send("shared", a=3)
+
+
+def test_a_write_interrupted_inside_a_frame_stops_the_client(runtime):
+    numpy = pytest.importorskip("numpy")
+    # A listener that never reads: the write blocks once the socket is full.
+    with socket.socket(socket.AF_UNIX) as listener:
+        listener.bind(zentrel.socket_path())
+        listener.listen()
+        z = zentrel.Client("stuck")
+
+        def interrupt(signum, frame):
+            raise KeyboardInterrupt
+
+        previous = signal.signal(signal.SIGALRM, interrupt)
+        try:
+            signal.setitimer(signal.ITIMER_REAL, 0.2)
+            with pytest.raises(KeyboardInterrupt):
+                z.send(trace=numpy.zeros(1_000_000))
+        finally:
+            signal.setitimer(signal.ITIMER_REAL, 0)
+            signal.signal(signal.SIGALRM, previous)
+        with pytest.raises(zentrel.Disconnected, match="interrupted"):
+            z.send(a=1)
+        z.close()

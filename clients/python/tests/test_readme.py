@@ -24,7 +24,8 @@ def readme_example() -> str:
 def test_the_readme_example_runs_as_written(viewer):
     pytest.importorskip("numpy")
     environment = dict(os.environ, PYTHONPATH=str(SOURCE / "clients" / "python"))
-    subprocess.run([sys.executable, "-c", readme_example()], env=environment, check=True, timeout=60)
+    example = [sys.executable, "-c", readme_example()]
+    subprocess.run(example, env=environment, check=True, timeout=60)
     windows = viewer.wait_for_counts(
         {"train": {"loss": 1, "lr": 1}, "robot": {"speed": 10_000, "torque": 30_000, "trace": 1}}
     )

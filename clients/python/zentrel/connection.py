@@ -141,10 +141,18 @@ class Connection:
         try:
             self._socket.sendall(data, socket.MSG_NOSIGNAL)
         except OSError as error:
-            self._error = f"the viewer has gone ({error.strerror or error})"
-            self._told = True
-            self._buffer.clear()
+            self._break(f"the viewer has gone ({error.strerror or error})")
             raise Disconnected(self._error) from None
+        except BaseException:
+            # Interrupted (KeyboardInterrupt, say) perhaps inside a frame: the
+            # stream has no known frame boundary any more.
+            self._break("a write to the viewer was interrupted")
+            raise
+
+    def _break(self, why: str) -> None:
+        self._error = why
+        self._told = True
+        self._buffer.clear()
 
     def _forget_after_fork(self) -> None:
         # The parent's socket and buffer stay the parent's: the child opens

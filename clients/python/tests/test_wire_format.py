@@ -282,6 +282,10 @@ def test_the_encoder_refuses_what_the_format_cannot_hold():
         deep = outer
     with pytest.raises(ValueError, match="nest"):
         zentrel.Message().add("m", "message", deep)
+    with pytest.raises(ValueError, match="nest"):  # as deep when decoded
+        zentrel.Message().add("m", "message", zentrel.unflatten(zentrel.flatten(deep)))
+    with pytest.raises(ValueError, match="a byte"):
+        zentrel.Message().add("r", "raw", b"", fixed=True)
     message = zentrel.Message()
     for name, error in ((b"a\0b", ValueError), ("n" * 65536, ValueError), (7, TypeError)):
         with pytest.raises(error):

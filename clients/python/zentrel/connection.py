@@ -60,10 +60,6 @@ class Connection:
         self._socket = open_socket(signature)
         _live.add(self)
 
-    @property
-    def closed(self) -> bool:
-        return self._closed
-
     def write(self, frames: Iterable[List[Any]]) -> None:
         """Queues frames (each a list of byte blocks) in order; raises
         Disconnected once the viewer has gone."""

@@ -44,7 +44,7 @@ def _check_fixed_flag(rule: Optional[wf.TypeRule], fixed: bool, type_code: int) 
         _refuse(f"{rule.name} field is fixed-size")
 
 
-def _read_field(reader: _Reader, depth: int) -> Field:
+def _read_field(reader: _Reader, depth: int, owner: Message) -> Field:
     type_code, flags, reserved, name_length, count = reader.unpack(wf.FIELD_HEADER)
     fixed = bool(flags & wf.FIXED_SIZE_FLAG)
     rule = wf.rule_for(type_code)
@@ -64,7 +64,7 @@ def _read_field(reader: _Reader, depth: int) -> Field:
         _read_fixed_values(reader, field, rule, count)
     else:
         for _ in range(count):
-            field.append_value(_read_variable_value(reader, rule, depth))
+            field.append_value(_read_variable_value(reader, rule, depth, owner))
     return field
 
 
@@ -75,12 +75,12 @@ def _read_fixed_values(reader: _Reader, field: Field, rule: wf.TypeRule, count: 
     field.append_run(bytes(block), count)
 
 
-def _read_variable_value(reader: _Reader, rule: wf.TypeRule, depth: int) -> bytes:
+def _read_variable_value(reader: _Reader, rule: wf.TypeRule, depth: int, owner: Message) -> bytes:
     value = bytes(reader.take(reader.unpack(wf.U32)[0]))
     if rule.kind is wf.Kind.STRING and (not value or value.find(b"\0") != len(value) - 1):
         _refuse("string value without its single terminating NUL")
     if rule.kind is wf.Kind.MESSAGE:
-        unflatten(value, depth + 1)
+        owner.nesting = max(owner.nesting, unflatten(value, depth + 1).nesting + 1)
     return value
 
 
@@ -99,7 +99,7 @@ def unflatten(data, depth: int = 0) -> Message:
         _refuse(f"{field_count} fields cannot fit in {reader.remaining()} bytes")
     message = Message(what)
     for _ in range(field_count):
-        field = _read_field(reader, depth)
+        field = _read_field(reader, depth, message)
         if message.field(field.name) is not None:
             _refuse(f"field {field.name!r} appears twice")
         message.adopt(field)

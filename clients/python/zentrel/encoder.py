@@ -1,7 +1,6 @@
 """Flattening messages and framing them (docs/wire-format.md, sections 2 and 3)."""
 
 import struct
-from typing import List
 
 from . import wireformat as wf
 
@@ -27,9 +26,8 @@ def field_header(type_code: int, name: bytes, count: int, item_size: int = 0) ->
     return wf.FIELD_HEADER.pack(type_code, 0, 0, len(name), count) + name
 
 
-def flattened_parts(message) -> List:
-    """The flattened message as a list of byte blocks (large values are not
-    copied); ValueError when it exceeds the format's size limit."""
+def flatten(message) -> bytes:
+    """The flattened message; ValueError when it exceeds the size limit."""
     parts = [message_header(message.what, len(message.fields))]
     for field in message:
         parts.append(field_header(field.type, field.name, field.count, field.item_size))
@@ -37,16 +35,11 @@ def flattened_parts(message) -> List:
             parts.extend(field.blocks())
         else:
             for value in field.blocks():
-                parts.append(wf.U32.pack(len(value)))
-                parts.append(value)
-    size = sum(len(part) for part in parts)
-    if size > wf.MAX_MESSAGE_SIZE:
-        raise ValueError(f"the message takes {size} bytes, more than {wf.MAX_MESSAGE_SIZE}")
-    return parts
-
-
-def flatten(message) -> bytes:
-    return b"".join(flattened_parts(message))
+                parts += (wf.U32.pack(len(value)), value)
+    flat = b"".join(parts)
+    if len(flat) > wf.MAX_MESSAGE_SIZE:
+        raise ValueError(f"the message takes {len(flat)} bytes, more than {wf.MAX_MESSAGE_SIZE}")
+    return flat
 
 
 def frame(message) -> bytes:

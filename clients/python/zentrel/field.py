@@ -48,9 +48,8 @@ class Field:
         rule = wf.rule_for(self.type)
         raw = self.raw_values()
         if rule.kind is wf.Kind.FIXED:
-            single = len(rule.layout.format.lstrip("<")) == 1
             unpacked = [rule.layout.unpack(value) for value in raw]
-            return [value[0] for value in unpacked] if single else unpacked
+            return unpacked if rule.compound else [value[0] for value in unpacked]
         if rule.kind is wf.Kind.STRING:
             return [value[:-1].decode("utf-8", "surrogateescape") for value in raw]
         if rule.kind is wf.Kind.MESSAGE:

@@ -4,6 +4,7 @@ first added, as the kit's BMessage holds them."""
 from typing import Any, Dict, Iterator, List, Optional, Union
 
 from . import wireformat as wf
+from .encoder import flatten
 from .field import Field
 
 
@@ -62,14 +63,15 @@ class Message:
         rule = wf.BY_NAME[type_name]
         for value in values:
             if rule.kind is wf.Kind.FIXED:
-                parts = value if isinstance(value, tuple) else (value,)
-                packed = rule.layout.pack(*parts)
+                packed = rule.layout.pack(*value) if rule.compound else rule.layout.pack(value)
                 self.add_packed(name, rule.code, packed, 1)
             elif rule.kind is wf.Kind.STRING:
                 self._variable(name, rule.code).append_value(encode_string(value, repr(name)))
             elif rule.kind is wf.Kind.MESSAGE:
                 self._add_message(name, value)
             elif fixed:
+                if not value:
+                    raise ValueError(f"{name!r}: a fixed-size raw value needs a byte at least")
                 self._field(name, rule.code, True, len(value)).append_run(bytes(value), 1)
             else:
                 self._variable(name, rule.code).append_value(bytes(value))
@@ -80,8 +82,6 @@ class Message:
         self._field(name, type_code, True, rule.size).append_run(data, count)
 
     def _add_message(self, name, message: "Message") -> None:
-        from .encoder import flatten
-
         if message.nesting + 1 > wf.MAX_NESTING:
             raise ValueError(f"{name!r}: messages nest deeper than {wf.MAX_NESTING}")
         self._variable(name, wf.MESSAGE).append_value(flatten(message))

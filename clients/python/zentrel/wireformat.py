@@ -46,11 +46,12 @@ class TypeRule(NamedTuple):
     kind: Kind
     size: int  # of one value, for FIXED types
     layout: Optional[struct.Struct]  # one value's bytes, for FIXED types
+    compound: bool = False  # a value of several numbers: a tuple in Python
 
 
 def _fixed(name: str, code: str, layout: str) -> TypeRule:
     packer = struct.Struct("<" + layout)
-    return TypeRule(name, four_cc(code), Kind.FIXED, packer.size, packer)
+    return TypeRule(name, four_cc(code), Kind.FIXED, packer.size, packer, layout[0].isdigit())
 
 
 _RULES = (

@@ -5,10 +5,9 @@ from typing import Any, Dict, Iterable, List, Optional, Tuple
 
 from . import wireformat as wf
 from .connection import Connection
+from .encoder_cache import EncoderCache
 from .launcher import start as start_viewer
-from .stat_encoder import Samples, StatEncoder, window_samples
-
-_ENCODER_CACHE_LIMIT = 256
+from .stat_encoder import Samples, window_samples
 
 
 class Client:
@@ -25,9 +24,9 @@ class Client:
         start: bool = False,
     ):
         self._id = id
-        self._encoder = StatEncoder(id)
+        self._encoders = EncoderCache()
+        self._encoder = self._encoders.get(id)
         self._window = window_samples(pulse_rate, position)
-        self._others: Dict[str, StatEncoder] = {}
         if start:
             start_viewer()
         self._connection = Connection()
@@ -52,7 +51,7 @@ class Client:
         this client's. Nothing is sent when any row is refused."""
         frames: List[List[Any]] = []
         for window_id, fields in self._group(rows).items():
-            encoder = self._encoder_for(window_id)
+            encoder = self._encoders.get(window_id)
             samples = [_joined(name, parts) for name, parts in fields.items()]
             if window_id == self._id:
                 samples = self._with_window(samples)
@@ -85,23 +84,12 @@ class Client:
                 raise TypeError(f"row {number} is {type(row).__name__}, not a dict")
             fields = dict(row)
             window_id = fields.pop("id", self._id)
-            encoder = self._encoder_for(window_id)
+            encoder = self._encoders.get(window_id)
             group = groups.setdefault(window_id, {})
             for name, value in fields.items():
                 samples = encoder.samples(name, value)
                 group.setdefault(samples.name, []).append(samples)
         return groups
-
-    def _encoder_for(self, window_id: Any) -> StatEncoder:
-        if window_id == self._id and isinstance(window_id, str):
-            return self._encoder
-        encoder = self._others.get(window_id) if isinstance(window_id, str) else None
-        if encoder is None:
-            encoder = StatEncoder(window_id)
-            if len(self._others) >= _ENCODER_CACHE_LIMIT:
-                self._others.clear()
-            self._others[window_id] = encoder
-        return encoder
 
     def _with_window(self, samples: List[Samples]) -> List[Samples]:
         """The window's own fields join the first message, unless it gives

@@ -4,28 +4,15 @@ away and came back."""
 
 import os
 import threading
-from typing import Any, Dict, Optional
+from typing import Any, Optional
 
 from .connection import Connection
+from .encoder_cache import EncoderCache
 from .errors import Disconnected
-from .stat_encoder import StatEncoder
-
-_ENCODER_CACHE_LIMIT = 256
 
 _lock = threading.Lock()
 _connection: Optional[Connection] = None
-_encoders: Dict[str, StatEncoder] = {}
-
-
-def _encoder_for(window_id: Any) -> StatEncoder:
-    with _lock:
-        encoder = _encoders.get(window_id) if isinstance(window_id, str) else None
-        if encoder is None:
-            encoder = StatEncoder(window_id)
-            if len(_encoders) >= _ENCODER_CACHE_LIMIT:
-                _encoders.clear()
-            _encoders[window_id] = encoder
-        return encoder
+_encoders = EncoderCache()
 
 
 def _shared_connection() -> Connection:
@@ -46,7 +33,7 @@ def _forget(connection: Connection) -> None:
 def send(id: str, /, **fields: Any) -> None:
     """Sends one message to window `id`: every keyword a float field of one
     sample (a number) or several (a sequence or an array)."""
-    encoder = _encoder_for(id)
+    encoder = _encoders.get(id)
     frames = encoder.encode(fields)
     connection = _shared_connection()
     try:

@@ -45,10 +45,16 @@ def checksum(bits) -> int:
         return total
     import numpy
 
-    n = len(bits)
-    powers = numpy.cumprod(numpy.full(n, _PRIME, dtype=numpy.uint64), dtype=numpy.uint64)
+    # Block by block: h' = h * P^m + sum(bits[i] * P^(m-1-i)), all mod 2^64.
+    block = 1 << 20
+    powers = numpy.cumprod(numpy.full(block, _PRIME, dtype=numpy.uint64), dtype=numpy.uint64)
     powers = numpy.concatenate(([numpy.uint64(1)], powers[:-1]))[::-1]
-    return int(numpy.sum(bits.astype(numpy.uint64) * powers, dtype=numpy.uint64))
+    total = 0
+    for start in range(0, len(bits), block):
+        chunk = bits[start : start + block].astype(numpy.uint64)
+        part = numpy.sum(chunk * powers[block - len(chunk) :], dtype=numpy.uint64)
+        total = (total * pow(_PRIME, len(chunk), 1 << 64) + int(part)) & _MASK
+    return total
 
 
 def _float32(value: float) -> float:

@@ -31,10 +31,6 @@ class Client:
             start_viewer()
         self._connection = Connection()
 
-    @property
-    def id(self) -> str:
-        return self._id
-
     def send(self, **fields: Any) -> None:
         """One message: every keyword a float field of one sample (a number)
         or several (a sequence or an array)."""

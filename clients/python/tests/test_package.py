@@ -1,13 +1,16 @@
 """The package as a user installs it."""
 
 import re
-import subprocess
-import sys
 import shutil
+import subprocess
 from pathlib import Path
 
 import zentrel
 
+_SHOW_INSTALLED = """
+import importlib.metadata, zentrel
+print(zentrel.__version__, importlib.metadata.version("zentrel"), zentrel.__file__)
+"""
 PACKAGE = Path(__file__).resolve().parents[1]
 SOURCE = PACKAGE.parents[1]
 
@@ -37,13 +40,12 @@ def test_pip_installs_it_offline_into_a_virtual_environment(tmp_path):
         cwd=tmp_path,
     )
     shown = subprocess.run(
-        [python, "-c", "import zentrel, sys; print(zentrel.__version__, zentrel.__file__)"],
+        [python, "-c", _SHOW_INSTALLED],
         capture_output=True,
         text=True,
         check=True,
         timeout=60,
         cwd=tmp_path,
     ).stdout.split()
-    assert shown[0] == zentrel.__version__
-    assert shown[1].startswith(str(environment))
-    assert sys.version_info >= (3, 9)
+    assert shown[:2] == [zentrel.__version__] * 2
+    assert shown[2].startswith(str(environment))

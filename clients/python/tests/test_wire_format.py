@@ -3,6 +3,7 @@ FramePrinter.cpp): the same bytes for the same messages, the same messages
 from the same bytes, and the same refusals."""
 
 import math
+import random
 import struct
 
 import pytest
@@ -319,3 +320,22 @@ def test_the_frame_reader_stops_for_good_at_a_corrupt_frame():
             reader.next()
         reader.feed(good)
     assert reader.buffered() == 0
+
+
+def test_mutated_frames_get_the_kits_outcome():
+    # Seeded, so that every run asks the same questions.
+    generator = random.Random(11)
+    inner = zentrel.Message("innr")
+    inner.add("flag", "bool", True)
+    seeds = [zentrel.frame(rich_message(inner))]
+    seeds += [zentrel.frame(spec.message()) for spec in GOLDEN.values()]
+    cases = []
+    for _ in range(20_000):
+        frame = bytearray(generator.choice(seeds))
+        for _ in range(generator.randint(1, 4)):
+            byte = generator.choice((0, 1, 2, 0xFF, generator.randrange(256)))
+            frame[generator.randrange(len(frame))] = byte
+        cases.append(bytes(frame))
+    kit = kit_decodes(cases)
+    assert [python_decodes(frame) for frame in cases] == kit
+    assert {answer.split()[0] for answer in kit} == {"ok", "bad", "incomplete"}

@@ -17,6 +17,9 @@ _encoders = EncoderCache()
 
 def _shared_connection() -> Connection:
     global _connection
+    connection = _connection
+    if connection is not None:
+        return connection
     with _lock:
         if _connection is None:
             _connection = Connection()

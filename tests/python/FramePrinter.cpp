@@ -13,8 +13,8 @@
 #include <Message.h>
 #include <Point.h>
 
-#include "kit/private/app/FlatFrame.h"
-#include "kit/private/app/RuntimeDirectory.h"
+#include "kit/private/message/FlatFrame.h"
+#include "kit/private/transport/RuntimeDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +100,7 @@ std::string Encode(const std::string& line)
         }
     }
     std::vector<char> frame;
-    const status_t status = FlatFrame::Append(message, &frame);
+    const status_t status = kit::FlatFrame::Append(message, &frame);
     if (status != B_OK)
         return "error " + std::to_string(status);
     return ToHex(frame.data(), frame.size());
@@ -133,7 +133,7 @@ std::string Decode(const std::string& line)
     const std::string bytes = FromHex(line);
     BMessage message;
     size_t consumed = 0;
-    switch (FlatFrame::Decode(bytes.data(), bytes.size(), &message, &consumed)) {
+    switch (kit::FlatFrame::Decode(bytes.data(), bytes.size(), &message, &consumed)) {
     case B_OK:
         return "ok " + std::to_string(consumed) + " " + Describe(message);
     case B_WOULD_BLOCK:

@@ -15,7 +15,7 @@
 #include "ZentrelApp.h"
 #include "ZentrelWin.h"
 
-#include "kit/private/app/RuntimeDirectory.h"
+#include "kit/private/transport/RuntimeDirectory.h"
 
 #include <AppDefs.h>
 

@@ -12,13 +12,10 @@ SOURCE = Path(__file__).resolve().parents[3]
 
 
 def readme_example() -> str:
-    # The section lives in README-python.md until it joins README.md.
-    for name in ("README.md", "README-python.md"):
-        text = (SOURCE / name).read_text() if (SOURCE / name).exists() else ""
-        section = re.search(r"#+ From Python\n(.*?)(\n#+ |\Z)", text, re.S)
-        if section:
-            return re.search(r"```python\n(.*?)```", section.group(1), re.S).group(1)
-    raise AssertionError("no Python example in the README")
+    text = (SOURCE / "README.md").read_text()
+    section = re.search(r"#+ From Python\n(.*?)(\n#+ |\Z)", text, re.S)
+    assert section, "no Python section in the README"
+    return re.search(r"```python\n(.*?)```", section.group(1), re.S).group(1)
 
 
 def test_the_readme_example_runs_as_written(viewer):

@@ -101,7 +101,7 @@ GOLDEN = {
 
 @pytest.fixture(scope="module")
 def kit_frames():
-    answers = run_printer("encode", [spec.request() for spec in GOLDEN.values()])
+    answers = run_printer("encode", [case.request() for case in GOLDEN.values()])
     return {label: bytes.fromhex(answer) for label, answer in zip(GOLDEN, answers)}
 
 
@@ -328,7 +328,7 @@ def test_mutated_frames_get_the_kits_outcome():
     inner = zentrel.Message("innr")
     inner.add("flag", "bool", True)
     seeds = [zentrel.frame(rich_message(inner))]
-    seeds += [zentrel.frame(spec.message()) for spec in GOLDEN.values()]
+    seeds += [zentrel.frame(case.message()) for case in GOLDEN.values()]
     cases = []
     for _ in range(20_000):
         frame = bytearray(generator.choice(seeds))

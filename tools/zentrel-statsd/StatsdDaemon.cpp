@@ -121,18 +121,19 @@ bool StatsdDaemon::Handle(int fd)
     return true;
 }
 
-void StatsdDaemon::Accept(int listener)
+bool StatsdDaemon::Accept(int listener)
 {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
-        return;
+        return false;
     if (fConnections.size() >= kMaxConnections) {
         close(fd);
         fRefused.Note("too many connections", std::to_string(kMaxConnections) + " open");
-        return;
+        return true;
     }
     fConnections.emplace(fd, std::make_unique<TcpConnection>(fd));
     Watch(fd);
+    return true;
 }
 
 void StatsdDaemon::ReadConnection(int fd)
@@ -147,8 +148,12 @@ void StatsdDaemon::CloseStalled()
 {
     const auto now = std::chrono::steady_clock::now();
     const std::chrono::milliseconds timeout(fOptions.tcpTimeoutMs);
-    std::erase_if(fConnections,
-                  [&](const auto& entry) { return entry.second->Stalled(now, timeout); });
+    std::erase_if(fConnections, [&](const auto& entry) {
+        if (!entry.second->Stalled(now, timeout))
+            return false;
+        entry.second->GiveUp(&fAggregator);
+        return true;
+    });
 }
 
 // Whatever the kernel holds for us when the stop came still counts.
@@ -157,6 +162,9 @@ void StatsdDaemon::DrainEverything()
     for (int fd : fUdpSockets)
         for (int turn = 0; turn < kDrainTurns && fUdp.Read(fd, &fAggregator, kBatchesPerTurn);
              turn++) {
+        }
+    for (int listener : fTcpListeners)
+        for (size_t turn = 0; turn < kMaxConnections && Accept(listener); turn++) {
         }
     const auto now = std::chrono::steady_clock::now();
     for (auto it = fConnections.begin(); it != fConnections.end();)

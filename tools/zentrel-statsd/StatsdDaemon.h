@@ -37,7 +37,8 @@ private:
     void Watch(int fd);
     // True when the loop goes on.
     bool Handle(int fd);
-    void Accept(int listener);
+    // False when no client was waiting.
+    bool Accept(int listener);
     void ReadConnection(int fd);
     void CloseStalled();
     void DrainEverything();

@@ -78,3 +78,8 @@ bool TcpConnection::Stalled(TimePoint now, std::chrono::milliseconds timeout) co
 {
     return !fPartial.empty() && now - fPartialSince > timeout;
 }
+
+void TcpConnection::GiveUp(StatsdAggregator* aggregator) const
+{
+    aggregator->CountBadLine("line left unfinished", fPartial);
+}

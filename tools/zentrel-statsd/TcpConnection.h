@@ -30,6 +30,8 @@ public:
     bool Read(StatsdAggregator* aggregator, TimePoint now, int maxReads);
     // True when an unfinished line has waited longer than `timeout`.
     bool Stalled(TimePoint now, std::chrono::milliseconds timeout) const;
+    // Counts the unfinished line as a bad one, before the connection is closed.
+    void GiveUp(StatsdAggregator* aggregator) const;
 
 private:
     bool Take(std::string_view chunk, StatsdAggregator* aggregator, TimePoint now);

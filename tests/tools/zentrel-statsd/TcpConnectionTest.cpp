@@ -94,6 +94,8 @@ TEST_F(Connection, OnlyAnUnfinishedLineStalls)
     EXPECT_FALSE(connection->Stalled(now, 100ms));
     now += 1ms;
     EXPECT_TRUE(connection->Stalled(now, 100ms));
+    connection->GiveUp(&aggregator);
+    EXPECT_EQ(aggregator.Flush(1).counts.badLines, 1u);
 }
 
 } // namespace

@@ -84,10 +84,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zentrel-statsd: %s\n", error.c_str());
         return 1;
     }
-    Announce(sockets);
     ViewerLink link(options->signature, options->pulseRate);
     if (const int status = EnsureViewer(*options, &link); status != 0)
         return status;
+    // Once this is out, lines reach a viewer.
+    Announce(sockets);
     link.Start();
     StatsdDaemon daemon(*options, sockets, &link);
     const int status = daemon.Run(stops);

@@ -1,8 +1,7 @@
 // The zentrel-statsd program between real statsd clients (python3-statsd's
 // StatsClient and TCPStatsClient, raw sockets) and an in-process viewer.
 #include "AppFixture.h"
-#include "ChildProcess.h"
-#include "ReadFile.h"
+#include "DaemonProcess.h"
 
 #include <Messenger.h>
 
@@ -13,11 +12,8 @@
 #include <unistd.h>
 
 #include <numeric>
-#include <regex>
 
 namespace {
-
-const char* const kPython = "/usr/bin/python3";
 
 class StatsdDaemon : public AppFixture {
 protected:
@@ -32,23 +28,11 @@ protected:
         AppFixture::TearDown();
     }
 
-    // Starts the daemon on a free loopback port and learns the port.
+    // On a free loopback port, sending to the in-process viewer only.
     void StartDaemon(std::vector<std::string> args)
     {
-        args.insert(args.end(), {"--listen", "127.0.0.1:0", "--no-start"});
-        ASSERT_TRUE(daemon.Start(ZENTREL_STATSD_PROGRAM, args, {}, log));
-        const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+) \\(UDP and TCP\\)");
-        std::smatch found;
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string text = ReadFile(log);
-            return std::regex_search(text, found, listening) && (port = found[1]) != "";
-        })) << ReadFile(log);
-    }
-
-    // Runs a python3 script with the port as its argument; its exit status.
-    std::optional<int> Python(const std::string& script)
-    {
-        return ChildProcess::Run(kPython, {"-c", script, port}, {});
+        args.push_back("--no-start");
+        ASSERT_TRUE(daemon.Start(args)) << daemon.Log();
     }
 
     // The samples of one probe of one window, oldest first.
@@ -91,17 +75,14 @@ protected:
         });
     }
 
-    TemporaryDirectory directory{"zentrel-statsd"};
-    const std::string log = directory.Path() + "/log";
-    ChildProcess daemon;
-    std::string port;
+    DaemonProcess daemon;
 };
 
 TEST_F(StatsdDaemon, PythonClientsOverUdpAndTcpFlushAsTheTableSays)
 {
     // One interval for the whole test: SIGTERM flushes it.
     StartDaemon({"--flush", "60000"});
-    ASSERT_EQ(Python(R"(
+    ASSERT_EQ(daemon.Python(R"(
 import sys, statsd
 port = int(sys.argv[1])
 udp = statsd.StatsClient('127.0.0.1', port)
@@ -138,7 +119,7 @@ tcp.close()
     EXPECT_EQ(Samples("depot", "level"), std::vector<float>{-5});
     EXPECT_EQ(Samples("depot", "pick.mean"), std::vector<float>{7});
     EXPECT_EQ(Samples("depot", "bins"), std::vector<float>{1});
-    EXPECT_EQ(ReadFile(log).find("bad line"), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(daemon.Log().find("bad line"), std::string::npos) << daemon.Log();
 }
 
 TEST_F(StatsdDaemon, HundredThousandUdpLinesFromFourProcessesAreAllCounted)
@@ -158,7 +139,8 @@ for burst in range(500):
     std::vector<std::unique_ptr<ChildProcess>> senders;
     for (int i = 0; i < 4; i++) {
         senders.push_back(std::make_unique<ChildProcess>());
-        ASSERT_TRUE(senders.back()->Start(kPython, {"-c", sender, port}, {}));
+        ASSERT_TRUE(
+            senders.back()->Start(DaemonProcess::kPython, {"-c", sender, daemon.Port()}, {}));
     }
     for (auto& child : senders)
         EXPECT_EQ(child->Wait(), 0);
@@ -197,11 +179,11 @@ bool ClosedByPeer(int fd)
 TEST_F(StatsdDaemon, AStalledTcpClientDelaysNobodyAndIsClosed)
 {
     StartDaemon({"--flush", "100", "--tcp-timeout", "500"});
-    const int stalled = ConnectTo(port);
+    const int stalled = ConnectTo(daemon.Port());
     ASSERT_GE(stalled, 0);
     const std::string unfinished = "stall.x:1";
     ASSERT_EQ(send(stalled, unfinished.data(), unfinished.size(), 0), ssize_t(unfinished.size()));
-    ASSERT_EQ(Python(R"(
+    ASSERT_EQ(daemon.Python(R"(
 import sys, statsd
 statsd.TCPStatsClient('127.0.0.1', int(sys.argv[1])).gauge('live.level', 42)
 )"),
@@ -211,15 +193,15 @@ statsd.TCPStatsClient('127.0.0.1', int(sys.argv[1])).gauge('live.level', 42)
     EXPECT_TRUE(WaitFor([&] { return ClosedByPeer(stalled); }));
     close(stalled);
     EXPECT_EQ(daemon.Stop(), 0);
-    EXPECT_NE(ReadFile(log).find("bad line (line left unfinished): \"stall.x:1\""),
+    EXPECT_NE(daemon.Log().find("bad line (line left unfinished): \"stall.x:1\""),
               std::string::npos)
-        << ReadFile(log);
+        << daemon.Log();
 }
 
 TEST_F(StatsdDaemon, MalformedLinesAreToldOnceAndTheRestFlows)
 {
     StartDaemon({"--flush", "100", "--self"});
-    ASSERT_EQ(Python(R"(
+    ASSERT_EQ(daemon.Python(R"(
 import sys, socket
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 for packet in (b'no value', b'a.b:1|zz', b'\x1b[31m:1|c', b'ok.fine:5|g'):
@@ -229,7 +211,7 @@ for packet in (b'no value', b'a.b:1|zz', b'\x1b[31m:1|c', b'ok.fine:5|g'):
     ASSERT_TRUE(WaitFor([&] { return !Samples("ok", "fine").empty(); }));
     ASSERT_TRUE(WaitFor([&] { return Sum("zentrel-statsd", "bad_lines") == 3; }));
     EXPECT_EQ(daemon.Stop(), 0);
-    const std::string text = ReadFile(log);
+    const std::string text = daemon.Log();
     EXPECT_NE(text.find("zentrel-statsd: bad line (no value): \"no value\"\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("zz"), std::string::npos) << text; // within 10 s of the first

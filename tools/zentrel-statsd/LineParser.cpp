@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kNul("\0", 1);
-
 bool IsControl(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
@@ -31,46 +29,62 @@ const char* LineParser::Parse(std::string_view line, StatsdLine* out)
 {
     if (line.empty())
         return "empty line";
-    if (line.find(kNul) != std::string_view::npos)
-        return "NUL byte";
-    const size_t colon = line.find(':');
+    // One pass finds the first ':', the '|' after it, and the bytes that do
+    // not belong.
+    constexpr size_t kMaxPipes = 3; // values|type|@rate|#tags
+    size_t colon = std::string_view::npos;
+    size_t pipes[kMaxPipes + 1];
+    size_t pipeCount = 0;
+    bool badNameByte = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        const char c = line[i];
+        if (c == '\0')
+            return "NUL byte";
+        if (colon == std::string_view::npos) {
+            if (c == ':')
+                colon = i;
+            else
+                badNameByte |= IsControl(c) || c == '|';
+        } else if (c == '|' && pipeCount <= kMaxPipes) {
+            pipes[pipeCount++] = i;
+        }
+    }
     if (colon == std::string_view::npos)
         return "no value";
     *out = StatsdLine();
     out->name = line.substr(0, colon);
-    if (const char* reason = ParseName(out->name))
+    if (const char* reason = ParseName(out->name, badNameByte))
         return reason;
-    std::string_view rest = line.substr(colon + 1);
-    if (rest.find('|') == std::string_view::npos)
+    if (pipeCount == 0)
         return "no type";
-    out->values = TakeUntil(&rest, '|');
+    if (pipeCount > kMaxPipes)
+        return "unknown section";
+    pipes[pipeCount] = line.size();
+    // The part of the line after the k-th '|'.
+    const auto part = [&](size_t k) {
+        return line.substr(pipes[k] + 1, pipes[k + 1] - pipes[k] - 1);
+    };
+    out->values = line.substr(colon + 1, pipes[0] - colon - 1);
     if (out->values.empty())
         return "no value";
-    // "a:1|c|" has an empty last section, "a:1|c" none at all.
-    const bool sectionsFollow = rest.find('|') != std::string_view::npos;
-    if (const char* reason = ParseType(TakeUntil(&rest, '|'), &out->type))
+    if (const char* reason = ParseType(part(0), &out->type))
         return reason;
     bool seenRate = false;
     bool seenTags = false;
-    while (sectionsFollow) {
-        const bool last = rest.find('|') == std::string_view::npos;
-        if (const char* reason = ParseSection(TakeUntil(&rest, '|'), out, &seenRate, &seenTags))
+    for (size_t k = 1; k < pipeCount; k++)
+        if (const char* reason = ParseSection(part(k), out, &seenRate, &seenTags))
             return reason;
-        if (last)
-            break;
-    }
     return nullptr;
 }
 
-const char* LineParser::ParseName(std::string_view name)
+const char* LineParser::ParseName(std::string_view name, bool badByte)
 {
     if (name.empty())
         return "no name";
     if (name.size() > kMaxNameLength)
         return "name longer than 255 bytes";
-    for (char c : name)
-        if (IsControl(c) || c == '|')
-            return "control character in name";
+    if (badByte)
+        return "control character in name";
     return nullptr;
 }
 

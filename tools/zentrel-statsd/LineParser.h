@@ -22,7 +22,8 @@ public:
     static const char* CheckMembers(const StatsdLine& line);
 
 private:
-    static const char* ParseName(std::string_view name);
+    // `badByte`: the name holds a control character or a '|'.
+    static const char* ParseName(std::string_view name, bool badByte);
     static const char* ParseType(std::string_view type, MetricType* out);
     static const char* ParseSection(std::string_view section, StatsdLine* out, bool* seenRate,
                                     bool* seenTags);

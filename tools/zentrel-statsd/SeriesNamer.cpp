@@ -13,24 +13,26 @@ SeriesNamer::SeriesNamer(std::optional<std::string> id, bool tagsInNames)
 {
 }
 
-const char* SeriesNamer::Name(const StatsdLine& line, std::string* window, std::string* probe)
+const char* SeriesNamer::Name(const StatsdLine& line, std::string_view* window,
+                              std::string_view* probe)
 {
     std::string_view windowTag;
     if (const char* reason = ReadTags(line.tags, &windowTag))
         return reason;
     const size_t dot = line.name.find('.');
     if (fId.has_value() || !windowTag.empty() || dot == std::string_view::npos) {
-        window->assign(fId.has_value()      ? std::string_view(*fId)
-                       : !windowTag.empty() ? windowTag
-                                            : kDefaultWindow);
-        probe->assign(line.name);
+        *window = fId.has_value()      ? std::string_view(*fId)
+                  : !windowTag.empty() ? windowTag
+                                       : kDefaultWindow;
+        *probe = line.name;
     } else {
-        window->assign(line.name.substr(0, dot));
-        probe->assign(line.name.substr(dot + 1));
+        *window = line.name.substr(0, dot);
+        *probe = line.name.substr(dot + 1);
         if (window->empty() || probe->empty())
             return "empty window or probe name";
     }
-    AppendTags(probe);
+    if (!fTags.empty())
+        *probe = WithTags(*probe);
     return nullptr;
 }
 
@@ -52,21 +54,21 @@ const char* SeriesNamer::ReadTags(std::string_view tags, std::string_view* windo
     return nullptr;
 }
 
-void SeriesNamer::AppendTags(std::string* probe)
+std::string_view SeriesNamer::WithTags(std::string_view probe)
 {
-    if (fTags.empty())
-        return;
     std::sort(fTags.begin(), fTags.end());
-    probe->push_back('{');
+    fTagged.assign(probe);
+    fTagged.push_back('{');
     for (size_t i = 0; i < fTags.size(); i++) {
         if (i > 0)
-            probe->push_back(',');
+            fTagged.push_back(',');
         const size_t colon = fTags[i].find(':');
-        probe->append(fTags[i].substr(0, colon));
+        fTagged.append(fTags[i].substr(0, colon));
         if (colon != std::string_view::npos) {
-            probe->push_back('=');
-            probe->append(fTags[i].substr(colon + 1));
+            fTagged.push_back('=');
+            fTagged.append(fTags[i].substr(colon + 1));
         }
     }
-    probe->push_back('}');
+    fTagged.push_back('}');
+    return fTagged;
 }

@@ -21,16 +21,19 @@ public:
 
     SeriesNamer(std::optional<std::string> id, bool tagsInNames);
 
-    // Fills `window` and `probe`; null, or why the line cannot be placed.
-    const char* Name(const StatsdLine& line, std::string* window, std::string* probe);
+    // Fills `window` and `probe`, views into the line or the namer valid
+    // until the next call; null, or why the line cannot be placed.
+    const char* Name(const StatsdLine& line, std::string_view* window, std::string_view* probe);
 
 private:
     const char* ReadTags(std::string_view tags, std::string_view* windowTag);
-    void AppendTags(std::string* probe);
+    // The probe name with the tags appended, in fTagged.
+    std::string_view WithTags(std::string_view probe);
 
     std::optional<std::string> fId;
     bool fTagsInNames;
     std::vector<std::string_view> fTags; // the other tags of the line in hand
+    std::string fTagged;
 };
 
 #endif

@@ -116,10 +116,10 @@ Series* StatsdAggregator::SeriesFor(const StatsdLine& line, const char** reason)
     fKey.assign(fWindowName);
     fKey.push_back('\0');
     fKey.append(fProbeName);
-    const auto found = fSeriesByKey.find(std::string_view(fKey));
-    if (found == fSeriesByKey.end())
+    const std::optional<size_t> found = fSeriesByKey.Find(fKey);
+    if (!found.has_value())
         return NewSeries(line, reason);
-    Series* series = fSeries[found->second].get();
+    Series* series = fSeries[*found].get();
     if (series->Type() != line.type) {
         *reason = "type differs from the series' first line";
         return nullptr;
@@ -140,19 +140,18 @@ Series* StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
         return nullptr;
     }
     fWindows[WindowIndex()].series.push_back(fSeries.size());
-    fSeriesByKey.emplace(fKey, fSeries.size());
-    fSeries.push_back(std::make_unique<Series>(line.type, fProbeName, fSettings.percentiles));
+    fSeriesByKey.Add(fKey);
+    fSeries.push_back(
+        std::make_unique<Series>(line.type, std::string(fProbeName), fSettings.percentiles));
     return fSeries.back().get();
 }
 
 size_t StatsdAggregator::WindowIndex()
 {
-    const auto found = fWindowByName.find(std::string_view(fWindowName));
-    if (found != fWindowByName.end())
-        return found->second;
-    fWindowByName.emplace(fWindowName, fWindows.size());
-    fWindows.push_back({fWindowName, {}});
-    return fWindows.size() - 1;
+    if (const std::optional<size_t> found = fWindowByName.Find(fWindowName))
+        return *found;
+    fWindows.push_back({std::string(fWindowName), {}});
+    return fWindowByName.Add(fWindowName);
 }
 
 FlushResult StatsdAggregator::Flush(double intervalSeconds)

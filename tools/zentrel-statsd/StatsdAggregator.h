@@ -4,6 +4,7 @@
 #ifndef ZENTREL_STATSD_STATSD_AGGREGATOR_H
 #define ZENTREL_STATSD_STATSD_AGGREGATOR_H
 
+#include "KeyIndex.h"
 #include "Series.h"
 #include "SeriesNamer.h"
 #include "WindowStat.h"
@@ -14,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct AggregatorSettings {
@@ -73,10 +73,6 @@ private:
         std::string id;
         std::vector<size_t> series;
     };
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
-    };
 
     const char* Apply(const StatsdLine& line);
     void ApplyNumbers(const StatsdLine& line, Series* series);
@@ -92,15 +88,15 @@ private:
     Complaint fOnDroppedSeries;
     SeriesNamer fNamer;
     std::vector<std::unique_ptr<Series>> fSeries;
-    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> fSeriesByKey;
+    KeyIndex fSeriesByKey; // numbered as fSeries
     std::vector<Window> fWindows;
-    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> fWindowByName;
+    KeyIndex fWindowByName; // numbered as fWindows
     IntervalCounts fCounts;
     size_t fKeptValues = 0;
     size_t fMemberBytes = 0;
     // Reused for every line, so that a line of a known series allocates nothing.
-    std::string fWindowName;
-    std::string fProbeName;
+    std::string_view fWindowName;
+    std::string_view fProbeName;
     std::string fKey;
     std::vector<StatsdNumber> fNumbers;
 };

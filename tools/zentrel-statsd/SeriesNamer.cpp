@@ -1,5 +1,7 @@
 #include "SeriesNamer.h"
 
+#include "LineParser.h"
+
 #include <algorithm>
 
 namespace {
@@ -33,6 +35,8 @@ const char* SeriesNamer::Name(const StatsdLine& line, std::string_view* window,
     }
     if (!fTags.empty())
         *probe = WithTags(*probe);
+    if (probe->size() > kMaxTaggedLength)
+        return "name with tags longer than 1024 bytes";
     return nullptr;
 }
 
@@ -47,6 +51,8 @@ const char* SeriesNamer::ReadTags(std::string_view tags, std::string_view* windo
             *windowTag = tag.substr(kWindowTag.size());
             if (windowTag->empty())
                 return "empty window tag";
+            if (windowTag->size() > LineParser::kMaxNameLength)
+                return "window tag longer than 255 bytes";
         } else if (fTagsInNames && !tag.empty()) {
             fTags.push_back(tag);
         }

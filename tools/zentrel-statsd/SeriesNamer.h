@@ -18,6 +18,8 @@
 class SeriesNamer {
 public:
     static constexpr std::string_view kDefaultWindow = "statsd";
+    // Tags make long names; beyond this a series would cost too much.
+    static constexpr size_t kMaxTaggedLength = 1024;
 
     SeriesNamer(std::optional<std::string> id, bool tagsInNames);
 

@@ -15,7 +15,8 @@ bool IsReserved(std::string_view probe)
 StatsdAggregator::StatsdAggregator(AggregatorSettings settings, Complaint onBadLine,
                                    Complaint onDroppedSeries)
     : fSettings(std::move(settings)), fOnBadLine(std::move(onBadLine)),
-      fOnDroppedSeries(std::move(onDroppedSeries)), fNamer(fSettings.id, fSettings.tagsInNames)
+      fOnDroppedSeries(std::move(onDroppedSeries)), fNamer(fSettings.id, fSettings.tagsInNames),
+      fLimitReason("more than " + std::to_string(fSettings.maxSeries) + " series")
 {
 }
 
@@ -136,7 +137,7 @@ Series* StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
     if (fSeries.size() >= fSettings.maxSeries) {
         fCounts.droppedSeries++;
         if (fOnDroppedSeries)
-            fOnDroppedSeries("series limit reached", line.name);
+            fOnDroppedSeries(fLimitReason, line.name);
         return nullptr;
     }
     fWindows[WindowIndex()].series.push_back(fSeries.size());

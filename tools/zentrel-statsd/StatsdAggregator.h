@@ -87,6 +87,7 @@ private:
     Complaint fOnBadLine;
     Complaint fOnDroppedSeries;
     SeriesNamer fNamer;
+    std::string fLimitReason;
     std::vector<std::unique_ptr<Series>> fSeries;
     KeyIndex fSeriesByKey; // numbered as fSeries
     std::vector<Window> fWindows;

@@ -35,6 +35,12 @@ public:
         });
     }
     std::optional<int> Stop() { return fChild.Stop(); }
+    // Sends `signal` and waits for the exit.
+    std::optional<int> StopWith(int signal)
+    {
+        fChild.Signal(signal);
+        return fChild.Wait();
+    }
 
     // Runs a python3 script with the port and `args` as its arguments; its
     // exit status.

@@ -11,7 +11,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <numeric>
+#include <regex>
 
 namespace {
 
@@ -215,6 +217,28 @@ for packet in (b'no value', b'a.b:1|zz', b'\x1b[31m:1|c', b'ok.fine:5|g'):
     EXPECT_NE(text.find("zentrel-statsd: bad line (no value): \"no value\"\n"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("zz"), std::string::npos) << text; // within 10 s of the first
+}
+
+TEST_F(StatsdDaemon, ListensOnEveryAddressGivenAndFlushesOnSigint)
+{
+    StartDaemon({"--flush", "60000", "--listen", "[::1]:0"});
+    std::smatch found;
+    const std::string log = daemon.Log();
+    ASSERT_TRUE(std::regex_search(log, found, std::regex("listening on \\[::1\\]:([0-9]+) ")))
+        << log;
+    ASSERT_EQ(daemon.Python(R"(
+import sys, statsd
+statsd.StatsClient('::1', int(sys.argv[2]), ipv6=True).gauge('six.level', 6)
+statsd.TCPStatsClient('::1', int(sys.argv[2]), ipv6=True).gauge('six.other', 7)
+statsd.StatsClient('127.0.0.1', int(sys.argv[1])).gauge('four.level', 4)
+)",
+                            {found[1]}),
+              0);
+    EXPECT_EQ(daemon.StopWith(SIGINT), 0);
+    ASSERT_TRUE(HasWindow("four"));
+    EXPECT_EQ(Samples("six", "level"), std::vector<float>{6});
+    EXPECT_EQ(Samples("six", "other"), std::vector<float>{7});
+    EXPECT_EQ(Samples("four", "level"), std::vector<float>{4});
 }
 
 TEST(StatsdDaemonAlone, WithoutAViewerAndWithNoStartExitsWith2)

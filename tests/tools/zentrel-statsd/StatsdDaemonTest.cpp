@@ -241,6 +241,19 @@ statsd.StatsClient('127.0.0.1', int(sys.argv[1])).gauge('four.level', 4)
     EXPECT_EQ(Samples("four", "level"), std::vector<float>{4});
 }
 
+TEST_F(StatsdDaemon, APulseRateGoesWithEachWindowsFirstMessage)
+{
+    StartDaemon({"--flush", "100", "--pulse-rate", "200000"});
+    ASSERT_EQ(daemon.SendUdp("paced.level:3|g"), 0);
+    ASSERT_TRUE(WaitFor([&] { return Samples("paced", "level").size() >= 2; }));
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    ASSERT_EQ(in.CountWindows(), 1);
+    EXPECT_EQ(in.WindowAt(0)->PulseRate(), 200000);
+    app->Unlock();
+    EXPECT_TRUE(Samples("paced", "pulse_rate").empty());
+}
+
 TEST(StatsdDaemonAlone, WithoutAViewerAndWithNoStartExitsWith2)
 {
     TemporaryDirectory runtime("zentrel-statsd-empty");

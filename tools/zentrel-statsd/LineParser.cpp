@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -21,6 +22,24 @@ std::string_view TakeUntil(std::string_view* rest, char separator)
     const std::string_view head = rest->substr(0, at);
     rest->remove_prefix(at == std::string_view::npos ? rest->size() : at + 1);
     return head;
+}
+
+// Whole numbers of up to 15 digits, most values that clients send, read
+// exactly and faster than by the general conversion.
+bool ReadWhole(std::string_view text, double* out)
+{
+    const bool negative = text[0] == '-';
+    text.remove_prefix(negative ? 1 : 0);
+    if (text.empty() || text.size() > 15)
+        return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    *out = negative ? -double(value) : double(value);
+    return true;
 }
 
 } // namespace
@@ -164,6 +183,8 @@ const char* LineParser::ParseNumber(std::string_view text, bool signIsDelta, Sta
         text.remove_prefix(1);
     if (text.empty() || text[0] == '+')
         return "bad value";
+    if (ReadWhole(text, &out->value))
+        return nullptr;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out->value);
     if (error == std::errc::result_out_of_range)
         return "value out of range";

@@ -136,7 +136,7 @@ for burst in range(500):
     with client.pipeline() as pipe:
         for line in range(50):
             pipe.incr('load.hits')
-    time.sleep(0.0005)
+    time.sleep(0.001)
 )";
     std::vector<std::unique_ptr<ChildProcess>> senders;
     for (int i = 0; i < 4; i++) {

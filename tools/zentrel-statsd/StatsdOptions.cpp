@@ -52,15 +52,8 @@ std::optional<StatsdOptions> StatsdOptions::Parse(const std::vector<std::string>
     bool percentileGiven = false;
     for (size_t i = 0; i < args.size(); i++) {
         const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "--tags" ||
-            arg == "--self" || arg == "--no-start") {
-            options.help |= arg == "--help" || arg == "-h";
-            options.version |= arg == "--version";
-            options.aggregation.tagsInNames |= arg == "--tags";
-            options.self |= arg == "--self";
-            options.noStart |= arg == "--no-start";
+        if (options.TakeFlag(arg))
             continue;
-        }
         if (kValueOptions.count(arg) == 0) {
             *error = "unknown option '" + arg + "'";
             return std::nullopt;
@@ -80,6 +73,23 @@ std::optional<StatsdOptions> StatsdOptions::Parse(const std::vector<std::string>
     if (options.listen.empty())
         options.listen.push_back(*ListenAddress::Parse("127.0.0.1:8125", error));
     return options;
+}
+
+bool StatsdOptions::TakeFlag(const std::string& arg)
+{
+    if (arg == "--help" || arg == "-h")
+        help = true;
+    else if (arg == "--version")
+        version = true;
+    else if (arg == "--tags")
+        aggregation.tagsInNames = true;
+    else if (arg == "--self")
+        self = true;
+    else if (arg == "--no-start")
+        noStart = true;
+    else
+        return false;
+    return true;
 }
 
 bool StatsdOptions::Take(const std::string& option, const std::string& value, std::string* error)

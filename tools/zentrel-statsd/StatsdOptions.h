@@ -27,6 +27,8 @@ struct StatsdOptions {
     static const char* Usage();
 
 private:
+    // An option without a value; false when `arg` is none.
+    bool TakeFlag(const std::string& arg);
     bool Take(const std::string& option, const std::string& value, std::string* error);
     bool TakePercentile(const std::string& value, std::string* error);
 };

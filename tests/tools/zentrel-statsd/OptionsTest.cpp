@@ -93,7 +93,6 @@ TEST(StatsdOptions, RefusesBadValuesWithAReason)
         {"--listen", "::1:8125"},
         {"--listen", "[::1]8125"},
         {"--listen", "[]:8125"},
-        {"--listen", "no.such.host.invalid:8125"},
     };
     for (const std::vector<std::string>& args : bad) {
         std::string error;

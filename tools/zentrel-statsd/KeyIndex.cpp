@@ -21,34 +21,34 @@ std::optional<size_t> KeyIndex::Find(std::string_view key) const
     const size_t mask = fSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = fSlots[i];
-        if (slot.numberPlusOne == 0)
+        if (slot.entryPlusOne == 0)
             return std::nullopt;
-        if (slot.hash == hash && fKeys[slot.numberPlusOne - 1] == key)
-            return slot.numberPlusOne - 1;
+        if (slot.hash == hash && fKeys[slot.entryPlusOne - 1] == key)
+            return fNumbers[slot.entryPlusOne - 1];
     }
 }
 
-size_t KeyIndex::Add(std::string_view key)
+void KeyIndex::Add(std::string_view key, size_t number)
 {
     if ((fKeys.size() + 1) * 2 > fSlots.size())
         Grow();
     fKeys.emplace_back(key);
+    fNumbers.push_back(number);
     Place(Hash(key), fKeys.size() - 1);
-    return fKeys.size() - 1;
 }
 
 void KeyIndex::Grow()
 {
     fSlots.assign(fSlots.size() * 2, Slot());
-    for (size_t number = 0; number < fKeys.size(); number++)
-        Place(Hash(fKeys[number]), number);
+    for (size_t entry = 0; entry < fKeys.size(); entry++)
+        Place(Hash(fKeys[entry]), entry);
 }
 
-void KeyIndex::Place(uint64_t hash, size_t number)
+void KeyIndex::Place(uint64_t hash, size_t entry)
 {
     const size_t mask = fSlots.size() - 1;
     size_t i = hash & mask;
-    while (fSlots[i].numberPlusOne != 0)
+    while (fSlots[i].entryPlusOne != 0)
         i = (i + 1) & mask;
-    fSlots[i] = {hash, uint32_t(number + 1)};
+    fSlots[i] = {hash, uint32_t(entry + 1)};
 }

@@ -111,15 +111,17 @@ void StatsdAggregator::ApplyMembers(const StatsdLine& line, Series* series)
 
 Series* StatsdAggregator::SeriesFor(const StatsdLine& line, const char** reason)
 {
-    *reason = fNamer.Name(line, &fWindowName, &fProbeName);
-    if (*reason != nullptr)
-        return nullptr;
-    fKey.assign(fWindowName);
-    fKey.push_back('\0');
-    fKey.append(fProbeName);
-    const std::optional<size_t> found = fSeriesByKey.Find(fKey);
-    if (!found.has_value())
-        return NewSeries(line, reason);
+    // Lines spelled alike belong to the same series: most skip the naming.
+    const std::string_view spelling = Spelling(line);
+    std::optional<size_t> found = fSeriesBySpelling.Find(spelling);
+    if (!found.has_value()) {
+        found = NamedSeries(line, reason);
+        if (!found.has_value())
+            return nullptr;
+        if (spelling.size() <= kMaxSpelling &&
+            fSeriesBySpelling.Size() < kSpellingsPerSeries * fSettings.maxSeries)
+            fSeriesBySpelling.Add(spelling, *found);
+    }
     Series* series = fSeries[*found].get();
     if (series->Type() != line.type) {
         *reason = "type differs from the series' first line";
@@ -128,31 +130,56 @@ Series* StatsdAggregator::SeriesFor(const StatsdLine& line, const char** reason)
     return series;
 }
 
-Series* StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
+std::string_view StatsdAggregator::Spelling(const StatsdLine& line)
+{
+    if (line.tags.empty())
+        return line.name;
+    // A name holds no '|', so the two parts stay apart.
+    fSpelling.assign(line.name);
+    fSpelling.push_back('|');
+    fSpelling.append(line.tags);
+    return fSpelling;
+}
+
+std::optional<size_t> StatsdAggregator::NamedSeries(const StatsdLine& line, const char** reason)
+{
+    *reason = fNamer.Name(line, &fWindowName, &fProbeName);
+    if (*reason != nullptr)
+        return std::nullopt;
+    fKey.assign(fWindowName);
+    fKey.push_back('\0');
+    fKey.append(fProbeName);
+    const std::optional<size_t> found = fSeriesByKey.Find(fKey);
+    return found.has_value() ? found : NewSeries(line, reason);
+}
+
+std::optional<size_t> StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
 {
     if (line.type != MetricType::Timer && IsReserved(fProbeName)) {
         *reason = "reserved probe name";
-        return nullptr;
+        return std::nullopt;
     }
     if (fSeries.size() >= fSettings.maxSeries) {
         fCounts.droppedSeries++;
         if (fOnDroppedSeries)
             fOnDroppedSeries(fLimitReason, line.name);
-        return nullptr;
+        return std::nullopt;
     }
-    fWindows[WindowIndex()].series.push_back(fSeries.size());
-    fSeriesByKey.Add(fKey);
+    const size_t number = fSeries.size();
+    fWindows[WindowIndex()].series.push_back(number);
+    fSeriesByKey.Add(fKey, number);
     fSeries.push_back(
         std::make_unique<Series>(line.type, std::string(fProbeName), fSettings.percentiles));
-    return fSeries.back().get();
+    return number;
 }
 
 size_t StatsdAggregator::WindowIndex()
 {
     if (const std::optional<size_t> found = fWindowByName.Find(fWindowName))
         return *found;
+    fWindowByName.Add(fWindowName, fWindows.size());
     fWindows.push_back({std::string(fWindowName), {}});
-    return fWindowByName.Add(fWindowName);
+    return fWindows.size() - 1;
 }
 
 FlushResult StatsdAggregator::Flush(double intervalSeconds)

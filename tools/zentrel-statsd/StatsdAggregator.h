@@ -43,6 +43,10 @@ public:
     // percentiles, and sets this many bytes of members.
     static constexpr size_t kMaxKeptValues = size_t(1) << 22;
     static constexpr size_t kMaxMemberBytes = size_t(32) << 20;
+    // Spellings of series remembered: how many per series at most, and how
+    // long each may be.
+    static constexpr size_t kSpellingsPerSeries = 4;
+    static constexpr size_t kMaxSpelling = 512;
 
     // Told of a bad line (its reason, the line) or of a line for a series
     // beyond the limit (the reason, the name).
@@ -80,7 +84,11 @@ private:
     // The series the line belongs to, made when new; null with a reason, or
     // null without one when the limit keeps it out.
     Series* SeriesFor(const StatsdLine& line, const char** reason);
-    Series* NewSeries(const StatsdLine& line, const char** reason);
+    // The name and tags as the line has them.
+    std::string_view Spelling(const StatsdLine& line);
+    // The series by its window and probe, made when new.
+    std::optional<size_t> NamedSeries(const StatsdLine& line, const char** reason);
+    std::optional<size_t> NewSeries(const StatsdLine& line, const char** reason);
     size_t WindowIndex();
 
     AggregatorSettings fSettings;
@@ -89,9 +97,10 @@ private:
     SeriesNamer fNamer;
     std::string fLimitReason;
     std::vector<std::unique_ptr<Series>> fSeries;
-    KeyIndex fSeriesByKey; // numbered as fSeries
+    KeyIndex fSeriesByKey;      // window '\0' probe -> series
+    KeyIndex fSeriesBySpelling; // name '|' tags as received -> series
     std::vector<Window> fWindows;
-    KeyIndex fWindowByName; // numbered as fWindows
+    KeyIndex fWindowByName;
     IntervalCounts fCounts;
     size_t fKeptValues = 0;
     size_t fMemberBytes = 0;
@@ -99,6 +108,7 @@ private:
     std::string_view fWindowName;
     std::string_view fProbeName;
     std::string fKey;
+    std::string fSpelling;
     std::vector<StatsdNumber> fNumbers;
 };
 

@@ -264,6 +264,20 @@ TEST(Aggregator, SeriesBeyondTheLimitAreCountedNotStored)
     EXPECT_EQ(aggregator.Flush(1).counts.droppedSeries, 0u);
 }
 
+TEST(Aggregator, SpellingsBeyondThoseRememberedStillFindTheirSeries)
+{
+    AggregatorSettings settings;
+    settings.maxSeries = 1;
+    StatsdAggregator aggregator(settings);
+    const size_t spellings = StatsdAggregator::kSpellingsPerSeries * 3;
+    for (size_t i = 0; i < spellings; i++)
+        aggregator.IngestLine("a.b:1|c|#ignored:" + std::to_string(i));
+    aggregator.IngestLine("a.b:1|c|#" + std::string(StatsdAggregator::kMaxSpelling, 't'));
+    const FlushResult result = aggregator.Flush(1);
+    EXPECT_EQ(Fields(result), (Flushed{{"a/b", float(spellings + 1)}}));
+    EXPECT_EQ(result.counts.droppedSeries, 0u);
+}
+
 TEST(Aggregator, CountsPacketsAndLinesPerInterval)
 {
     StatsdAggregator aggregator({});

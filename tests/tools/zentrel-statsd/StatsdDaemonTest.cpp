@@ -127,16 +127,16 @@ tcp.close()
 TEST_F(StatsdDaemon, HundredThousandUdpLinesFromFourProcessesAreAllCounted)
 {
     StartDaemon({"--flush", "200", "--self"});
-    // Bursts of pipelined lines, paced a little so that the kernel keeps up
-    // with four senders on a loaded machine.
+    // Bursts of pipelined lines, paced so that even a receive buffer capped
+    // by net.core.rmem_max holds what comes while the daemon waits for a CPU.
     const std::string sender = R"(
 import sys, time, statsd
-client = statsd.StatsClient('127.0.0.1', int(sys.argv[1]))
+client = statsd.StatsClient('127.0.0.1', int(sys.argv[1]), maxudpsize=1400)
 for burst in range(500):
     with client.pipeline() as pipe:
         for line in range(50):
             pipe.incr('load.hits')
-    time.sleep(0.001)
+    time.sleep(0.002)
 )";
     std::vector<std::unique_ptr<ChildProcess>> senders;
     for (int i = 0; i < 4; i++) {

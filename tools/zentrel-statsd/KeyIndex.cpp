@@ -1,0 +1,54 @@
+#include "KeyIndex.h"
+
+#include <functional>
+
+namespace {
+
+constexpr size_t kFirstSlots = 64;
+
+} // namespace
+
+KeyIndex::KeyIndex() : fSlots(kFirstSlots) {}
+
+uint64_t KeyIndex::Hash(std::string_view key)
+{
+    return std::hash<std::string_view>()(key);
+}
+
+std::optional<size_t> KeyIndex::Find(std::string_view key) const
+{
+    const uint64_t hash = Hash(key);
+    const size_t mask = fSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = fSlots[i];
+        if (slot.entryPlusOne == 0)
+            return std::nullopt;
+        if (slot.hash == hash && fKeys[slot.entryPlusOne - 1] == key)
+            return fNumbers[slot.entryPlusOne - 1];
+    }
+}
+
+void KeyIndex::Add(std::string_view key, size_t number)
+{
+    if ((fKeys.size() + 1) * 2 > fSlots.size())
+        Grow();
+    fKeys.emplace_back(key);
+    fNumbers.push_back(number);
+    Place(Hash(key), fKeys.size() - 1);
+}
+
+void KeyIndex::Grow()
+{
+    fSlots.assign(fSlots.size() * 2, Slot());
+    for (size_t entry = 0; entry < fKeys.size(); entry++)
+        Place(Hash(fKeys[entry]), entry);
+}
+
+void KeyIndex::Place(uint64_t hash, size_t entry)
+{
+    const size_t mask = fSlots.size() - 1;
+    size_t i = hash & mask;
+    while (fSlots[i].entryPlusOne != 0)
+        i = (i + 1) & mask;
+    fSlots[i] = {hash, uint32_t(entry + 1)};
+}

@@ -1,0 +1,197 @@
+#include "LineParser.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+bool IsControl(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+
+// The text before the first `separator`, and `rest` moved past it; the whole
+// text when there is none.
+std::string_view TakeUntil(std::string_view* rest, char separator)
+{
+    const size_t at = rest->find(separator);
+    const std::string_view head = rest->substr(0, at);
+    rest->remove_prefix(at == std::string_view::npos ? rest->size() : at + 1);
+    return head;
+}
+
+// Whole numbers of up to 15 digits, most values that clients send, read
+// exactly and faster than by the general conversion.
+bool ReadWhole(std::string_view text, double* out)
+{
+    const bool negative = text[0] == '-';
+    text.remove_prefix(negative ? 1 : 0);
+    if (text.empty() || text.size() > 15)
+        return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + uint64_t(c - '0');
+    }
+    *out = negative ? -double(value) : double(value);
+    return true;
+}
+
+} // namespace
+
+const char* LineParser::Parse(std::string_view line, StatsdLine* out)
+{
+    if (line.empty())
+        return "empty line";
+    // One pass finds the first ':', the '|' after it, and the bytes that do
+    // not belong.
+    constexpr size_t kMaxPipes = 3; // values|type|@rate|#tags
+    size_t colon = std::string_view::npos;
+    size_t pipes[kMaxPipes + 1];
+    size_t pipeCount = 0;
+    bool badNameByte = false;
+    for (size_t i = 0; i < line.size(); i++) {
+        const char c = line[i];
+        if (c == '\0')
+            return "NUL byte";
+        if (colon == std::string_view::npos) {
+            if (c == ':')
+                colon = i;
+            else
+                badNameByte |= IsControl(c) || c == '|';
+        } else if (c == '|' && pipeCount <= kMaxPipes) {
+            pipes[pipeCount++] = i;
+        }
+    }
+    if (colon == std::string_view::npos)
+        return "no value";
+    *out = StatsdLine();
+    out->name = line.substr(0, colon);
+    if (const char* reason = ParseName(out->name, badNameByte))
+        return reason;
+    if (pipeCount == 0)
+        return "no type";
+    if (pipeCount > kMaxPipes)
+        return "unknown section";
+    pipes[pipeCount] = line.size();
+    // The part of the line after the k-th '|'.
+    const auto part = [&](size_t k) {
+        return line.substr(pipes[k] + 1, pipes[k + 1] - pipes[k] - 1);
+    };
+    out->values = line.substr(colon + 1, pipes[0] - colon - 1);
+    if (out->values.empty())
+        return "no value";
+    if (const char* reason = ParseType(part(0), &out->type))
+        return reason;
+    bool seenRate = false;
+    bool seenTags = false;
+    for (size_t k = 1; k < pipeCount; k++)
+        if (const char* reason = ParseSection(part(k), out, &seenRate, &seenTags))
+            return reason;
+    return nullptr;
+}
+
+const char* LineParser::ParseName(std::string_view name, bool badByte)
+{
+    if (name.empty())
+        return "no name";
+    if (name.size() > kMaxNameLength)
+        return "name longer than 255 bytes";
+    if (badByte)
+        return "control character in name";
+    return nullptr;
+}
+
+const char* LineParser::ParseType(std::string_view type, MetricType* out)
+{
+    if (type == "c")
+        *out = MetricType::Counter;
+    else if (type == "g")
+        *out = MetricType::Gauge;
+    else if (type == "ms" || type == "h" || type == "d")
+        *out = MetricType::Timer;
+    else if (type == "s")
+        *out = MetricType::Set;
+    else
+        return type.empty() ? "no type" : "unknown type";
+    return nullptr;
+}
+
+const char* LineParser::ParseSection(std::string_view section, StatsdLine* out, bool* seenRate,
+                                     bool* seenTags)
+{
+    if (!section.empty() && section[0] == '@' && !*seenRate) {
+        *seenRate = true;
+        return ParseRate(section.substr(1), &out->sampleRate);
+    }
+    if (!section.empty() && section[0] == '#' && !*seenTags) {
+        *seenTags = true;
+        out->tags = section.substr(1);
+        for (char c : out->tags)
+            if (IsControl(c))
+                return "control character in tags";
+        return nullptr;
+    }
+    return "unknown section";
+}
+
+const char* LineParser::ParseRate(std::string_view rate, double* out)
+{
+    double value = 0;
+    const auto [end, error] = std::from_chars(rate.data(), rate.data() + rate.size(), value);
+    if (rate.empty() || error != std::errc() || end != rate.data() + rate.size() ||
+        !(value > 0 && value <= 1))
+        return "bad sample rate";
+    *out = value;
+    return nullptr;
+}
+
+const char* LineParser::ParseNumbers(const StatsdLine& line, std::vector<StatsdNumber>* out)
+{
+    out->clear();
+    std::string_view rest = line.values;
+    for (;;) {
+        const bool last = rest.find(':') == std::string_view::npos;
+        StatsdNumber number;
+        if (const char* reason =
+                ParseNumber(TakeUntil(&rest, ':'), line.type == MetricType::Gauge, &number))
+            return reason;
+        out->push_back(number);
+        if (last)
+            return nullptr;
+    }
+}
+
+const char* LineParser::CheckMembers(const StatsdLine& line)
+{
+    const std::string_view values = line.values;
+    if (values.front() == ':' || values.back() == ':' ||
+        values.find("::") != std::string_view::npos)
+        return "empty set member";
+    return nullptr;
+}
+
+const char* LineParser::ParseNumber(std::string_view text, bool signIsDelta, StatsdNumber* out)
+{
+    out->delta = signIsDelta && !text.empty() && (text[0] == '+' || text[0] == '-');
+    if (!text.empty() && text[0] == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text[0] == '+')
+        return "bad value";
+    if (ReadWhole(text, &out->value))
+        return nullptr;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out->value);
+    if (error == std::errc::result_out_of_range)
+        return "value out of range";
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(out->value))
+        return "bad value";
+    // The viewer keeps floats: a larger value would show as infinite.
+    if (std::fabs(out->value) > FLT_MAX)
+        return "value out of range";
+    return nullptr;
+}

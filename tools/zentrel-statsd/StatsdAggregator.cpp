@@ -1,0 +1,200 @@
+#include "StatsdAggregator.h"
+
+#include "LineParser.h"
+
+namespace {
+
+// Field names that steer the viewer's window rather than draw a probe.
+bool IsReserved(std::string_view probe)
+{
+    return probe == "id" || probe == "pulse_rate" || probe == "window_position";
+}
+
+} // namespace
+
+StatsdAggregator::StatsdAggregator(AggregatorSettings settings, Complaint onBadLine,
+                                   Complaint onDroppedSeries)
+    : fSettings(std::move(settings)), fOnBadLine(std::move(onBadLine)),
+      fOnDroppedSeries(std::move(onDroppedSeries)), fNamer(fSettings.id, fSettings.tagsInNames),
+      fLimitReason("more than " + std::to_string(fSettings.maxSeries) + " series")
+{
+}
+
+StatsdAggregator::~StatsdAggregator() = default;
+
+void StatsdAggregator::IngestPacket(std::string_view packet)
+{
+    CountPacket();
+    IngestLines(packet);
+}
+
+void StatsdAggregator::IngestLines(std::string_view lines)
+{
+    if (lines.empty()) {
+        IngestLine(lines);
+        return;
+    }
+    while (!lines.empty()) {
+        const size_t newline = lines.find('\n');
+        std::string_view line = lines.substr(0, newline);
+        lines.remove_prefix(newline == std::string_view::npos ? lines.size() : newline + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        IngestLine(line);
+    }
+}
+
+void StatsdAggregator::IngestLine(std::string_view line)
+{
+    fCounts.lines++;
+    StatsdLine parsed;
+    const char* reason = LineParser::Parse(line, &parsed);
+    if (reason == nullptr)
+        reason = Apply(parsed);
+    if (reason != nullptr) {
+        fCounts.badLines++;
+        if (fOnBadLine)
+            fOnBadLine(reason, line);
+    }
+}
+
+void StatsdAggregator::CountBadLine(std::string_view reason, std::string_view line)
+{
+    fCounts.lines++;
+    fCounts.badLines++;
+    if (fOnBadLine)
+        fOnBadLine(reason, line);
+}
+
+const char* StatsdAggregator::Apply(const StatsdLine& line)
+{
+    // A set's members are text, everything else numbers: read them first, so
+    // that a bad line makes no series.
+    const bool set = line.type == MetricType::Set;
+    if (const char* reason =
+            set ? LineParser::CheckMembers(line) : LineParser::ParseNumbers(line, &fNumbers))
+        return reason;
+    const char* reason = nullptr;
+    Series* series = SeriesFor(line, &reason);
+    if (series == nullptr)
+        return reason;
+    if (set)
+        ApplyMembers(line, series);
+    else
+        ApplyNumbers(line, series);
+    return nullptr;
+}
+
+void StatsdAggregator::ApplyNumbers(const StatsdLine& line, Series* series)
+{
+    for (const StatsdNumber& number : fNumbers) {
+        const bool keep = fKeptValues < kMaxKeptValues;
+        if (keep && line.type == MetricType::Timer)
+            fKeptValues++;
+        series->Add(number, line.sampleRate, keep);
+    }
+}
+
+void StatsdAggregator::ApplyMembers(const StatsdLine& line, Series* series)
+{
+    std::string_view rest = line.values;
+    for (;;) {
+        const size_t colon = rest.find(':');
+        const std::string_view member = rest.substr(0, colon);
+        if (fMemberBytes + member.size() <= kMaxMemberBytes && series->AddMember(member))
+            fMemberBytes += member.size();
+        if (colon == std::string_view::npos)
+            return;
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+Series* StatsdAggregator::SeriesFor(const StatsdLine& line, const char** reason)
+{
+    // Lines spelled alike belong to the same series: most skip the naming.
+    const std::string_view spelling = Spelling(line);
+    std::optional<size_t> found = fSeriesBySpelling.Find(spelling);
+    if (!found.has_value()) {
+        found = NamedSeries(line, reason);
+        if (!found.has_value())
+            return nullptr;
+        if (spelling.size() <= kMaxSpelling &&
+            fSeriesBySpelling.Size() < kSpellingsPerSeries * fSettings.maxSeries)
+            fSeriesBySpelling.Add(spelling, *found);
+    }
+    Series* series = fSeries[*found].get();
+    if (series->Type() != line.type) {
+        *reason = "type differs from the series' first line";
+        return nullptr;
+    }
+    return series;
+}
+
+std::string_view StatsdAggregator::Spelling(const StatsdLine& line)
+{
+    if (line.tags.empty())
+        return line.name;
+    // A name holds no '|', so the two parts stay apart.
+    fSpelling.assign(line.name);
+    fSpelling.push_back('|');
+    fSpelling.append(line.tags);
+    return fSpelling;
+}
+
+std::optional<size_t> StatsdAggregator::NamedSeries(const StatsdLine& line, const char** reason)
+{
+    *reason = fNamer.Name(line, &fWindowName, &fProbeName);
+    if (*reason != nullptr)
+        return std::nullopt;
+    fKey.assign(fWindowName);
+    fKey.push_back('\0');
+    fKey.append(fProbeName);
+    const std::optional<size_t> found = fSeriesByKey.Find(fKey);
+    return found.has_value() ? found : NewSeries(line, reason);
+}
+
+std::optional<size_t> StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
+{
+    if (line.type != MetricType::Timer && IsReserved(fProbeName)) {
+        *reason = "reserved probe name";
+        return std::nullopt;
+    }
+    if (fSeries.size() >= fSettings.maxSeries) {
+        fCounts.droppedSeries++;
+        if (fOnDroppedSeries)
+            fOnDroppedSeries(fLimitReason, line.name);
+        return std::nullopt;
+    }
+    const size_t number = fSeries.size();
+    fWindows[WindowIndex()].series.push_back(number);
+    fSeriesByKey.Add(fKey, number);
+    fSeries.push_back(
+        std::make_unique<Series>(line.type, std::string(fProbeName), fSettings.percentiles));
+    return number;
+}
+
+size_t StatsdAggregator::WindowIndex()
+{
+    if (const std::optional<size_t> found = fWindowByName.Find(fWindowName))
+        return *found;
+    fWindowByName.Add(fWindowName, fWindows.size());
+    fWindows.push_back({std::string(fWindowName), {}});
+    return fWindows.size() - 1;
+}
+
+FlushResult StatsdAggregator::Flush(double intervalSeconds)
+{
+    FlushResult result;
+    for (const Window& window : fWindows) {
+        WindowStat stat{window.id, {}};
+        for (size_t index : window.series)
+            fSeries[index]->Flush(intervalSeconds, &stat.fields);
+        if (!stat.fields.empty())
+            result.windows.push_back(std::move(stat));
+    }
+    result.counts = fCounts;
+    fCounts = IntervalCounts();
+    fKeptValues = 0;
+    fMemberBytes = 0;
+    return result;
+}

@@ -1,0 +1,63 @@
+// The daemon's loop on one thread: UDP datagrams and TCP lines into the
+// aggregator, a flush to the viewer link every interval, until SIGTERM or
+// SIGINT; then what has arrived is taken in, flushed once more, and Run
+// returns 0.
+#ifndef ZENTREL_STATSD_STATSD_DAEMON_H
+#define ZENTREL_STATSD_STATSD_DAEMON_H
+
+#include "StatsdAggregator.h"
+#include "StatsdOptions.h"
+#include "ThrottledNote.h"
+#include "UdpBatchReader.h"
+
+#include <csignal>
+#include <map>
+#include <memory>
+#include <set>
+
+class ListeningSockets;
+class TcpConnection;
+class ViewerLink;
+
+class StatsdDaemon {
+public:
+    // More connections than this are refused; each takes a descriptor.
+    static constexpr size_t kMaxConnections = 512;
+
+    StatsdDaemon(const StatsdOptions& options, const ListeningSockets& sockets, ViewerLink* link);
+    ~StatsdDaemon();
+    StatsdDaemon(const StatsdDaemon&) = delete;
+    StatsdDaemon& operator=(const StatsdDaemon&) = delete;
+
+    // `stops` are blocked in every thread; 1 when the loop cannot be set up.
+    int Run(const sigset_t& stops);
+
+private:
+    bool SetUp(const sigset_t& stops);
+    void Watch(int fd);
+    // True when the loop goes on.
+    bool Handle(int fd);
+    // False when no client was waiting.
+    bool Accept(int listener);
+    void ReadConnection(int fd);
+    void CloseStalled();
+    void DrainEverything();
+    void Flush();
+
+    const StatsdOptions& fOptions;
+    const ListeningSockets& fSockets;
+    ViewerLink* fLink;
+    ThrottledNote fBadLines{"bad line"};
+    ThrottledNote fDroppedSeries{"dropped series"};
+    ThrottledNote fRefused{"refused connection"};
+    StatsdAggregator fAggregator;
+    UdpBatchReader fUdp;
+    std::set<int> fUdpSockets;
+    std::set<int> fTcpListeners;
+    std::map<int, std::unique_ptr<TcpConnection>> fConnections;
+    int fEpoll = -1;
+    int fTimer = -1;
+    int fSignals = -1;
+};
+
+#endif

@@ -1,0 +1,36 @@
+// The command line of zentrel-statsd.
+#ifndef ZENTREL_STATSD_OPTIONS_H
+#define ZENTREL_STATSD_OPTIONS_H
+
+#include "ListenAddress.h"
+#include "StatsdAggregator.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct StatsdOptions {
+    std::vector<ListenAddress> listen; // 127.0.0.1:8125 when none is given
+    int flushMs = 1000;
+    AggregatorSettings aggregation;
+    std::optional<float> pulseRate; // microseconds, sent with a window's first message
+    bool self = false;
+    bool noStart = false;
+    int tcpTimeoutMs = 10000; // a partial TCP line older than this closes its connection
+    std::string signature = "application/x-vnd.tolvek-zentrel";
+    bool help = false;
+    bool version = false;
+
+    // The options, or nothing with a one-line reason in `error`.
+    static std::optional<StatsdOptions> Parse(const std::vector<std::string>& args,
+                                              std::string* error);
+    static const char* Usage();
+
+private:
+    // An option without a value; false when `arg` is none.
+    bool TakeFlag(const std::string& arg);
+    bool Take(const std::string& option, const std::string& value, std::string* error);
+    bool TakePercentile(const std::string& value, std::string* error);
+};
+
+#endif

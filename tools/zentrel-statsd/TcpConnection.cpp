@@ -1,0 +1,85 @@
+#include "TcpConnection.h"
+
+#include "StatsdAggregator.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kReadBytes = 64 * 1024;
+
+} // namespace
+
+TcpConnection::TcpConnection(int fd) : fFd(fd) {}
+
+TcpConnection::~TcpConnection()
+{
+    close(fFd);
+}
+
+bool TcpConnection::Read(StatsdAggregator* aggregator, TimePoint now, int maxReads)
+{
+    static thread_local char buffer[kReadBytes];
+    for (int reads = 0; reads < maxReads; reads++) {
+        const ssize_t got = recv(fFd, buffer, sizeof buffer, 0);
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+        if (got == 0) {
+            if (!fPartial.empty())
+                aggregator->IngestLines(fPartial);
+            return false;
+        }
+        aggregator->CountPacket();
+        if (!Take(std::string_view(buffer, size_t(got)), aggregator, now))
+            return false;
+    }
+    return true;
+}
+
+bool TcpConnection::Take(std::string_view chunk, StatsdAggregator* aggregator, TimePoint now)
+{
+    const size_t firstNewline = chunk.find('\n');
+    if (firstNewline == std::string_view::npos)
+        return Keep(chunk, aggregator, now);
+    if (!fPartial.empty()) {
+        if (!Keep(chunk.substr(0, firstNewline), aggregator, now))
+            return false;
+        aggregator->IngestLines(fPartial);
+        fPartial.clear();
+        chunk.remove_prefix(firstNewline + 1);
+    }
+    // Lines within one read are shorter than the limit already.
+    const size_t lastNewline = chunk.rfind('\n');
+    if (lastNewline != std::string_view::npos)
+        aggregator->IngestLines(chunk.substr(0, lastNewline));
+    return Keep(chunk.substr(lastNewline == std::string_view::npos ? 0 : lastNewline + 1),
+                aggregator, now);
+}
+
+// Adds to the unfinished line; false when it grows beyond the limit.
+bool TcpConnection::Keep(std::string_view partial, StatsdAggregator* aggregator, TimePoint now)
+{
+    if (partial.empty())
+        return true;
+    if (fPartial.empty())
+        fPartialSince = now;
+    if (fPartial.size() + partial.size() > kMaxLine) {
+        fPartial.append(partial.substr(0, kMaxLine - fPartial.size()));
+        aggregator->CountBadLine("line longer than 65536 bytes", fPartial);
+        return false;
+    }
+    fPartial.append(partial);
+    return true;
+}
+
+bool TcpConnection::Stalled(TimePoint now, std::chrono::milliseconds timeout) const
+{
+    return !fPartial.empty() && now - fPartialSince > timeout;
+}
+
+void TcpConnection::GiveUp(StatsdAggregator* aggregator) const
+{
+    aggregator->CountBadLine("line left unfinished", fPartial);
+}

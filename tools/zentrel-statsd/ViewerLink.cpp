@@ -1,0 +1,120 @@
+#include "ViewerLink.h"
+
+#include <Message.h>
+#include <Messenger.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint32 kStatMessage = 'stat';
+// A viewer that takes no message for this long is taken as gone.
+constexpr bigtime_t kSendTimeout = 5000000;
+
+} // namespace
+
+ViewerLink::ViewerLink(std::string signature, std::optional<float> pulseRate, Writer writer)
+    : fSignature(std::move(signature)), fPulseRate(pulseRate), fWriter(std::move(writer))
+{
+    if (!fWriter)
+        fWriter = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
+}
+
+ViewerLink::~ViewerLink()
+{
+    Close();
+}
+
+bool ViewerLink::Connect()
+{
+    if (fMessenger != nullptr && fMessenger->IsValid())
+        return true;
+    fMessenger = std::make_unique<BMessenger>(fSignature.c_str());
+    if (fMessenger->IsValid()) {
+        if (fToldGone)
+            fWriter("zentrel-statsd: a viewer runs again; sending to it\n");
+        fToldGone = false;
+        return true;
+    }
+    fMessenger.reset();
+    return false;
+}
+
+void ViewerLink::Start()
+{
+    fThread = std::thread([this] { Run(); });
+}
+
+void ViewerLink::Submit(std::vector<WindowStat> flush)
+{
+    std::lock_guard<std::mutex> hold(fLock);
+    if (fWaiting.size() >= kMaxWaiting)
+        fWaiting.pop_front();
+    fWaiting.push_back(std::move(flush));
+    fWake.notify_one();
+}
+
+void ViewerLink::Close()
+{
+    {
+        std::lock_guard<std::mutex> hold(fLock);
+        fClosing = true;
+        fWake.notify_one();
+    }
+    if (fThread.joinable())
+        fThread.join();
+    // Writes out what the messenger has accepted.
+    fMessenger.reset();
+}
+
+void ViewerLink::Run()
+{
+    std::unique_lock<std::mutex> hold(fLock);
+    for (;;) {
+        fWake.wait(hold, [this] { return fClosing || !fWaiting.empty(); });
+        if (fWaiting.empty())
+            return;
+        const std::vector<WindowStat> flush = std::move(fWaiting.front());
+        fWaiting.pop_front();
+        hold.unlock();
+        Send(flush);
+        hold.lock();
+    }
+}
+
+void ViewerLink::Send(const std::vector<WindowStat>& flush)
+{
+    if (!Connect()) {
+        Lost();
+        return;
+    }
+    for (const WindowStat& stat : flush) {
+        const bool first = fAnnounced.insert(stat.id).second;
+        BMessage message = MessageFor(stat, first ? fPulseRate : std::nullopt);
+        if (fMessenger->SendMessage(&message, kSendTimeout) != B_OK) {
+            Lost();
+            return;
+        }
+    }
+}
+
+// A new viewer knows none of the windows: each gets its first message again.
+void ViewerLink::Lost()
+{
+    fMessenger.reset();
+    fAnnounced.clear();
+    if (!fToldGone)
+        fWriter("zentrel-statsd: the viewer has gone; aggregating until one runs again\n");
+    fToldGone = true;
+}
+
+BMessage ViewerLink::MessageFor(const WindowStat& stat, std::optional<float> pulseRate)
+{
+    BMessage message(kStatMessage);
+    message.AddString("id", stat.id.c_str());
+    if (pulseRate.has_value())
+        message.AddFloat("pulse_rate", *pulseRate);
+    for (const StatField& field : stat.fields)
+        message.AddFloat(field.name.c_str(), field.value);
+    return message;
+}

@@ -1,0 +1,68 @@
+// Hands each flush to the viewer on a thread of its own, so that a slow
+// viewer never holds up receiving. When the viewer has gone, flushes are
+// dropped and the link tries again with every flush, saying once that the
+// viewer went and once that one runs again.
+#ifndef ZENTREL_STATSD_VIEWER_LINK_H
+#define ZENTREL_STATSD_VIEWER_LINK_H
+
+#include "WindowStat.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+class BMessage;
+class BMessenger;
+
+class ViewerLink {
+public:
+    using Writer = std::function<void(const std::string& line)>;
+
+    // Flushes waiting beyond this many while the viewer is behind: the
+    // oldest is dropped.
+    static constexpr size_t kMaxWaiting = 16;
+
+    // `pulseRate` goes with the first message of each window to a viewer.
+    // Notes go to standard error unless `writer` is given.
+    ViewerLink(std::string signature, std::optional<float> pulseRate, Writer writer = {});
+    ~ViewerLink();
+    ViewerLink(const ViewerLink&) = delete;
+    ViewerLink& operator=(const ViewerLink&) = delete;
+
+    // Before Start only: true when a viewer runs now.
+    bool Connect();
+    void Start();
+    void Submit(std::vector<WindowStat> flush);
+    // Sends what waits, then ends the thread.
+    void Close();
+
+    // The 'stat' message of one window.
+    static BMessage MessageFor(const WindowStat& stat, std::optional<float> pulseRate);
+
+private:
+    void Run();
+    void Send(const std::vector<WindowStat>& flush);
+    void Lost();
+
+    std::string fSignature;
+    std::optional<float> fPulseRate;
+    Writer fWriter;
+    std::unique_ptr<BMessenger> fMessenger;
+    bool fToldGone = false;
+    std::unordered_set<std::string> fAnnounced; // windows the viewer has had a message for
+
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::deque<std::vector<WindowStat>> fWaiting;
+    bool fClosing = false;
+    std::thread fThread;
+};
+
+#endif

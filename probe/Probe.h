@@ -79,6 +79,7 @@ private:
     float max_value;
     uint32 mode;
     bool range_changed;
+    int32 shown_count; // how many samples there were when the value label was set
     ColorView* color_view;
     BStringView* name_view;
     BStringView* range_view;

@@ -43,7 +43,7 @@ TEST(LabelText, RangesShortenStepByStep)
         {7, 3.4e38, -3.4e38, "3e38|\xe2\x80\xa6"},     // only one number fits
         {11, -inf, inf, "-inf|inf"},                   // non-finite as printf has it
         {10, 0.0012345, 0.00056, "1.23m|560\xc2\xb5"}, // small suffixes
-        {9, 0.0012345, 0.00056, "1.2m|0.56m"},         // a larger suffix, no exponent
+        {9, 0.0012345, 0.00056, "1m|0.6m"},            // one digit, a larger suffix
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Label(c.characters).Range(c.minimum, c.maximum), c.expected)

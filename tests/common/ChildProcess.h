@@ -24,6 +24,8 @@ public:
     std::optional<int> Stop();
     // Sends a signal; false when the child is not running.
     bool Signal(int signal) const;
+    // The child's process id; -1 when it is not running.
+    pid_t Pid() const { return fPid; }
 
     // Runs a program to its end; its exit status.
     static std::optional<int> Run(const std::string& program, const std::vector<std::string>& args,

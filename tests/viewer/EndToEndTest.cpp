@@ -71,11 +71,14 @@ protected:
 TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
 {
     SendOnceListening({"id=demo", "load=1,2,3"});
-    EXPECT_EQ(Send({"load=1"}), 0); // no id: reported on standard output
 
     setenv("KIT_RUNTIME_DIR", runtime.c_str(), 1);
     BMessenger client(kSignature);
     ASSERT_TRUE(client.IsValid());
+    // No id (zentrel-send refuses to send that): reported on standard output.
+    BMessage anonymous('stat');
+    anonymous.AddFloat("load", 1);
+    ASSERT_EQ(client.SendMessage(&anonymous), B_OK);
     BMessage message('stat');
     message.AddString("id", "cpp");
     for (float value : {4.0f, 2.0f, 8.0f})
@@ -105,9 +108,9 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
 
 TEST_F(EndToEnd, ASecondViewerLeavesTheFirstRunning)
 {
-    SendOnceListening({"id=first"});
+    SendOnceListening({"id=first", "x=1"});
     EXPECT_EQ(ChildProcess::Run(ZENTREL_PROGRAM, {}, env), 0);
-    EXPECT_EQ(Send({"id=second"}), 0);
+    EXPECT_EQ(Send({"id=second", "x=1"}), 0);
     EXPECT_EQ(DumpedWindows(2).size(), 2u);
 }
 

@@ -35,7 +35,8 @@ struct WindowStyle {
     bool popupMenu = false;  // a menu opened above everything, closed on an outside click
 };
 
-enum class MouseEventKind { Down, Up, Moved };
+// Exited: the pointer has left the window (its coordinates mean nothing).
+enum class MouseEventKind { Down, Up, Moved, Exited };
 
 // Receives a native window's input. Coordinates are in the window's own pixels.
 class EventSink {
@@ -68,6 +69,13 @@ public:
     static Display& Get();
 
     virtual PixelRect ScreenFrame() = 0;
+    // Where the pointer is, in screen pixels; false when that is not known.
+    virtual bool PointerPosition(int32* x, int32* y)
+    {
+        (void)x;
+        (void)y;
+        return false;
+    }
 
     virtual NativeWindowId CreateWindow(const std::string& title, const PixelRect& frame,
                                         const WindowStyle& style, EventSink* sink) = 0;

@@ -24,8 +24,8 @@ public:
     std::optional<int> Stop();
     // Sends a signal; false when the child is not running.
     bool Signal(int signal) const;
-    // The child's process id; -1 when it is not running.
-    pid_t Pid() const { return fPid; }
+    // Whether the child has a handler for the signal (false once it ended).
+    bool Catches(int signal) const;
 
     // Runs a program to its end; its exit status.
     static std::optional<int> Run(const std::string& program, const std::vector<std::string>& args,

@@ -92,18 +92,6 @@ TEST_F(Programs, SendSaysWhenNoViewerRuns)
     EXPECT_EQ(error, "zentrel-send: Zentrel is not running (start it with `zentrel &`)\n");
 }
 
-// Whether a process has a handler for the signal (the headless display sets
-// one for its dumps when it starts).
-bool Catches(pid_t pid, int signal)
-{
-    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-    const size_t line = status.find("SigCgt:");
-    if (line == std::string::npos)
-        return false;
-    const unsigned long long caught = std::stoull(status.substr(line + 7), nullptr, 16);
-    return (caught >> (signal - 1) & 1) != 0;
-}
-
 // The first window of a 1280 x 1024 screen goes to (723.2, 102.3).
 TEST_F(Programs, HeadlessScreenFromTheCommandLine)
 {
@@ -115,7 +103,7 @@ TEST_F(Programs, HeadlessScreenFromTheCommandLine)
     EXPECT_TRUE(WaitFor([&] {
         return ChildProcess::Run(ZENTREL_SEND_PROGRAM, {"id=wide", "x=1"}, Environment()) == 0;
     }));
-    ASSERT_TRUE(WaitFor([&] { return Catches(viewer.Pid(), SIGUSR1); }));
+    ASSERT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
     EXPECT_TRUE(WaitFor([&] {
         viewer.Signal(SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

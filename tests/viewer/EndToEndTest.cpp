@@ -50,6 +50,8 @@ protected:
     std::vector<std::string> DumpedWindows(size_t windows)
     {
         std::vector<std::string> lines;
+        // Until the display is up, the signal would end the viewer.
+        EXPECT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
         WaitFor([&] {
             viewer.Signal(SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

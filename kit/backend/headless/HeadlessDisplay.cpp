@@ -364,14 +364,61 @@ bool HeadlessDisplay::Click(int32 x, int32 y)
     return true;
 }
 
-bool HeadlessDisplay::MoveMouse(int32 x, int32 y)
+bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    const Window* target = WindowAt(x, y);
+    fPointerX = x;
+    fPointerY = y;
+    const Window* under = WindowAt(x, y);
+    const NativeWindowId underId = under != nullptr ? under->id : 0;
+    if (fPointerWindow != underId && buttons == 0) {
+        if (const Window* left = Find(fPointerWindow))
+            left->sink->MouseEvent(MouseEventKind::Exited, 0, 0, 0);
+    }
+    fPointerWindow = underId;
+    // While a button is held, the window that took the press follows the
+    // pointer, as X grabs it.
+    const Window* target =
+        buttons != 0 && Find(fPressWindow) != nullptr ? Find(fPressWindow) : under;
     if (target == nullptr)
         return false;
     target->sink->MouseEvent(MouseEventKind::Moved, x - target->frame.left, y - target->frame.top,
-                             0);
+                             buttons);
+    return true;
+}
+
+bool HeadlessDisplay::Press(int32 x, int32 y, uint32 buttons)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fPointerX = x;
+    fPointerY = y;
+    const Window* target = WindowAt(x, y);
+    if (target == nullptr)
+        return false;
+    fPressWindow = target->id;
+    target->sink->MouseEvent(MouseEventKind::Down, x - target->frame.left, y - target->frame.top,
+                             buttons);
+    return true;
+}
+
+bool HeadlessDisplay::Release(int32 x, int32 y)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* target = Find(fPressWindow);
+    fPressWindow = 0;
+    if (target == nullptr)
+        target = WindowAt(x, y);
+    if (target == nullptr)
+        return false;
+    target->sink->MouseEvent(MouseEventKind::Up, x - target->frame.left, y - target->frame.top, 0);
+    return true;
+}
+
+bool HeadlessDisplay::PointerPosition(int32* x, int32* y)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    *x = fPointerX;
+    *y = fPointerY;
     return true;
 }
 

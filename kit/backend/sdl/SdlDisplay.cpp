@@ -294,6 +294,9 @@ void SdlDisplay::DispatchWindowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_CLOSE:
         window->Sink()->CloseRequested();
         break;
+    case SDL_WINDOWEVENT_LEAVE:
+        window->Sink()->MouseEvent(MouseEventKind::Exited, 0, 0, fButtons);
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         window->Invalidate();
@@ -366,6 +369,16 @@ PixelRect SdlDisplay::ScreenFrame()
             frame = {bounds.x, bounds.y, bounds.w, bounds.h};
     });
     return frame;
+}
+
+bool SdlDisplay::PointerPosition(int32* x, int32* y)
+{
+    int globalX = 0;
+    int globalY = 0;
+    Call([&] { SDL_GetGlobalMouseState(&globalX, &globalY); });
+    *x = globalX;
+    *y = globalY;
+    return true;
 }
 
 NativeWindowId SdlDisplay::CreateWindow(const std::string& title, const PixelRect& frame,

@@ -43,6 +43,7 @@ public:
     bool Start();
 
     PixelRect ScreenFrame() override;
+    bool PointerPosition(int32* x, int32* y) override;
     NativeWindowId CreateWindow(const std::string& title, const PixelRect& frame,
                                 const WindowStyle& style, EventSink* sink) override;
     void DestroyWindow(NativeWindowId id) override;

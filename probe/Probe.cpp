@@ -193,34 +193,66 @@ double Probe::Normalised(double value) const
 
 float Probe::GetValue(long n) const
 {
-    double v = 0;
-    if (count >= 1) {
-        const long k = std::clamp<long>(long(count) - n, 0, count - 1);
-        v = values[k];
-    }
-    return float(Normalised(v));
+    return float(Normalised(Newest(n)));
 }
 
 float Probe::GetValue(float a) const
 {
-    if (!(a >= 0.0f && a <= 1.0f))
-        a = 0.5f;
-    double v = 0;
-    if (count >= 1) {
-        const double h = std::max(0.0, count - (double(a) * count + 1.0));
-        const int32 i = int32(h);
-        const double f = h - i;
-        v = f == 0.0 ? double(values[i]) : (1.0 - f) * values[i] + f * values[i + 1];
-    }
-    return float(Normalised(v));
+    return float(Normalised(Interpolated(a)));
 }
 
 float Probe::AvgValue(float x) const
 {
+    return float(Normalised(MeanOfOldest(x)));
+}
+
+// The n-th newest sample, clamped to the history; 0 without samples.
+double Probe::Newest(long n) const
+{
+    if (count < 1)
+        return 0;
+    return values[std::clamp<long>(long(count) - n, 0, count - 1)];
+}
+
+// The sample at fraction `a` of the history from the newest, interpolated.
+double Probe::Interpolated(float a) const
+{
+    if (!(a >= 0.0f && a <= 1.0f))
+        a = 0.5f;
+    if (count < 1)
+        return 0;
+    const double h = std::max(0.0, count - (double(a) * count + 1.0));
+    const int32 i = int32(h);
+    const double f = h - i;
+    return f == 0.0 ? double(values[i]) : (1.0 - f) * values[i] + f * values[i + 1];
+}
+
+double Probe::MeanOfOldest(float x) const
+{
     const double a = double(x) * count;
     const int32 m = SummedCount(a);
     const double sum = m > 0 ? SumOfOldest(m) : 0.0;
-    return float(Normalised(sum / a));
+    return sum / a;
+}
+
+bool Probe::ShownValue(int32 i, int32 points, float* value) const
+{
+    if (count < 1 || points < 1 || mode == MODE_OFF)
+        return false;
+    i = std::clamp(i, 0, points - 1);
+    switch (mode) {
+    case MODE_SCROLL:
+        *value = float(Newest(long(points - i)));
+        return true;
+    case MODE_ALL:
+        *value = float(Interpolated(float(points - i) / float(points)));
+        return true;
+    case MODE_AVERAGE:
+        *value = float(MeanOfOldest(AverageFraction(i, points)));
+        return true;
+    default:
+        return false;
+    }
 }
 
 // How many of the oldest samples an average over `a` samples adds up: every

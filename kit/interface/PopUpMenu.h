@@ -14,13 +14,20 @@ public:
     virtual ~BPopUpMenu();
 
     // Opens the menu with its left-top at `where` (screen coordinates, moved
-    // as far as needed to keep it on the screen) and waits until it closes.
-    // Returns the chosen item, or null when the menu closed without a
-    // choice; in radio mode the item is marked, and with `deliversMessage`
-    // its message goes to its target. A caller on a window's thread should
-    // unlock its window while it waits, so that others can reach it.
-    // `openAnyway` is accepted for the classic signature: the menu always opens.
-    BMenuItem* Go(BPoint where, bool deliversMessage = false, bool openAnyway = false);
+    // as far as needed to keep it on the screen). Synchronous, it waits
+    // until the menu closes and returns the chosen item, or null when the
+    // menu closed without a choice; in radio mode the item is marked, and
+    // with `deliversMessage` its message goes to its target. A window's
+    // thread would wait with its window locked: it should use the
+    // asynchronous form, which returns null at once and, with
+    // `deliversMessage`, later sends the chosen item's message (as it was
+    // when the menu opened) to the item's target. `openAnyway` is accepted
+    // for the classic signature: the menu always opens.
+    BMenuItem* Go(BPoint where, bool deliversMessage = false, bool openAnyway = false,
+                  bool async = false);
+
+private:
+    void _Open(BPoint where, BMessenger tracker);
 };
 
 #endif

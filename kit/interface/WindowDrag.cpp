@@ -25,10 +25,11 @@ bool BWindowDrag::Pointer(BPoint* where) const
     return true;
 }
 
-void BWindowDrag::Begin()
+void BWindowDrag::Begin(BPoint pressOnScreen)
 {
     fMoved = false;
-    fActive = Pointer(&fPress);
+    fActive = true;
+    fPress = pressOnScreen;
     fStart = fWindow->Frame().LeftTop();
 }
 

@@ -23,4 +23,5 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
   # instantiated by class name.
   set_target_properties(zentrel PROPERTIES ENABLE_EXPORTS ON)
   install(TARGETS zentrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  add_subdirectory(${PROJECT_SOURCE_DIR}/desktop ${PROJECT_BINARY_DIR}/desktop)
 endif()

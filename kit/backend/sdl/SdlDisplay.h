@@ -72,8 +72,11 @@ private:
     void CloseMenusOnOutsidePress(SdlWindow* target, int32 x, int32 y);
     void CloseMenus();
     void WatchOutsidePresses();
+    bool GlobalPointer(int32* x, int32* y);
+    void FollowHeldPointer();
     SdlWindow* FindBySdlId(uint32 sdlId) const;
     SdlWindow* Find(NativeWindowId id) const;
+    NativeWindowId IdOf(const SdlWindow* window) const;
 
     // Any thread.
     void Call(Command command);
@@ -86,6 +89,11 @@ private:
     std::atomic<bool> fWakePending{false};
     bool fStopping = false; // display thread only
     uint32 fButtons = 0;    // display thread only: the kit's mask of pressed buttons
+    // Display thread only: the window that took the press while buttons are
+    // held, and the pointer on the screen as last told to it.
+    NativeWindowId fHeldWindow = 0;
+    int32 fHeldX = 0;
+    int32 fHeldY = 0;
 
     std::unique_ptr<X11PointerWatch> fPointerWatch; // display thread only, from the first menu
 

@@ -101,8 +101,9 @@ TEST_F(Pointer, AHeldPressStaysWithItsView)
     Headless().MoveMouse(350, 250, B_PRIMARY_MOUSE_BUTTON);
     Headless().MoveMouse(10, 10, B_PRIMARY_MOUSE_BUTTON);
     Headless().Release(10, 10);
-    EXPECT_EQ(Take(5),
-              (std::vector<std::string>{"a entered", "a down", "a outside", "a outside", "a up"}));
+    // Released off the window, the view hears that the pointer has left it.
+    EXPECT_EQ(Take(6), (std::vector<std::string>{"a entered", "a down", "a outside", "a outside",
+                                                 "a up", "a exited"}));
 }
 
 // A view that drags its window.

@@ -23,8 +23,6 @@ HoverReadout::HoverReadout()
 void HoverReadout::ShowAt(BPoint pointer, const std::string& title,
                           std::vector<ReadoutView::Line> lines)
 {
-    if (!Lock())
-        return;
     const BPoint size = fView->SetLines(title, std::move(lines));
     ResizeTo(size.x, size.y);
     const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
@@ -35,17 +33,6 @@ void HoverReadout::ShowAt(BPoint pointer, const std::string& title,
     if (where.y + size.y > screen.bottom)
         where.y = pointer.y - kOffset.y - size.y;
     MoveTo(std::max(where.x, screen.left), std::max(where.y, screen.top));
-    if (!fShowing)
+    if (IsHidden())
         Show();
-    fShowing = true;
-    Unlock();
-}
-
-void HoverReadout::HideReadout()
-{
-    if (!fShowing || !Lock())
-        return;
-    Hide();
-    fShowing = false;
-    Unlock();
 }

@@ -39,8 +39,17 @@ TraceArea::TraceArea(BView* owner, GraphView* probes, BRect area)
 TraceArea::~TraceArea()
 {
     fTimer.reset();
-    if (fReadout != nullptr && fReadout->Lock())
-        fReadout->Quit();
+    if (HoverReadout* readout = LockedReadout())
+        readout->Quit();
+}
+
+// The readout, locked, while it lives: when the application ends, it may
+// have been quit before its owner.
+HoverReadout* TraceArea::LockedReadout()
+{
+    if (fReadout == nullptr || !fReadoutMessenger.LockTarget())
+        return nullptr;
+    return fReadout;
 }
 
 void TraceArea::MouseDown(BPoint where, uint32 buttons)
@@ -71,7 +80,7 @@ void TraceArea::MouseMoved(BPoint where, uint32 transit)
             fTimer->SetCount(0);
         return;
     }
-    if (fReadout != nullptr && fReadout->IsShowing())
+    if (fShowing)
         ShowReadout();
     else
         RestartTimer();
@@ -84,7 +93,7 @@ void TraceArea::MouseUp(BPoint)
 
 void TraceArea::Refresh()
 {
-    if (fReadout != nullptr && fReadout->IsShowing())
+    if (fShowing)
         ShowReadout();
 }
 
@@ -114,16 +123,26 @@ void TraceArea::ShowReadout()
         snprintf(text, sizeof text, "%.5g", double(value));
         lines.push_back({probe->Color(), std::string(probe->Name()) + ": " + text});
     }
-    if (fReadout == nullptr)
+    if (fReadout == nullptr) {
         fReadout = new HoverReadout();
-    fReadout->ShowAt(fOwner->ConvertToScreen(fPointer), fOwner->Window()->Title(),
-                     std::move(lines));
+        fReadoutMessenger = BMessenger(fReadout);
+    }
+    HoverReadout* readout = LockedReadout();
+    if (readout == nullptr)
+        return;
+    readout->ShowAt(fOwner->ConvertToScreen(fPointer), fOwner->Window()->Title(), std::move(lines));
+    readout->Unlock();
+    fShowing = true;
 }
 
 void TraceArea::HideReadout()
 {
-    if (fReadout != nullptr)
-        fReadout->HideReadout();
+    HoverReadout* readout = fShowing ? LockedReadout() : nullptr;
+    fShowing = false;
+    if (readout == nullptr)
+        return;
+    readout->Hide();
+    readout->Unlock();
 }
 
 // The menu goes its own way: its choice comes back to the owner as a message

@@ -7,6 +7,7 @@
 #ifndef ZENTREL_TRACE_AREA_H
 #define ZENTREL_TRACE_AREA_H
 
+#include <Messenger.h>
 #include <Point.h>
 #include <Rect.h>
 #include <WindowDrag.h>
@@ -40,6 +41,7 @@ private:
     void ShowReadout();
     void HideReadout();
     void RestartTimer();
+    HoverReadout* LockedReadout();
     void OpenMenu(BPoint where);
     void Save(const char* extension, const std::string& content, const char* what);
 
@@ -48,9 +50,11 @@ private:
     BRect fArea;
     BWindowDrag fDrag;
     std::unique_ptr<BMessageRunner> fTimer;
-    HoverReadout* fReadout = nullptr;
-    BPoint fPointer;      // in the owner's coordinates
-    bool fInside = false; // the pointer is over the trace area
+    HoverReadout* fReadout = nullptr; // use only through LockedReadout()
+    BMessenger fReadoutMessenger;
+    bool fShowing = false; // the readout is shown
+    BPoint fPointer;       // in the owner's coordinates
+    bool fInside = false;  // the pointer is over the trace area
 };
 
 #endif

@@ -357,11 +357,16 @@ bool HeadlessDisplay::Click(int32 x, int32 y)
     }
     if (target == nullptr)
         return false;
-    int32 localX = x - target->frame.left;
-    int32 localY = y - target->frame.top;
-    target->sink->MouseEvent(MouseEventKind::Down, localX, localY, B_PRIMARY_MOUSE_BUTTON);
-    target->sink->MouseEvent(MouseEventKind::Up, localX, localY, 0);
+    SendMouse(target, MouseEventKind::Down, x, y, B_PRIMARY_MOUSE_BUTTON);
+    SendMouse(target, MouseEventKind::Up, x, y, 0);
     return true;
+}
+
+// A mouse event at a screen point, in the window's own coordinates.
+void HeadlessDisplay::SendMouse(const Window* target, MouseEventKind kind, int32 x, int32 y,
+                                uint32 buttons)
+{
+    target->sink->MouseEvent(kind, x - target->frame.left, y - target->frame.top, buttons);
 }
 
 bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
@@ -382,8 +387,7 @@ bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
         buttons != 0 && Find(fPressWindow) != nullptr ? Find(fPressWindow) : under;
     if (target == nullptr)
         return false;
-    target->sink->MouseEvent(MouseEventKind::Moved, x - target->frame.left, y - target->frame.top,
-                             buttons);
+    SendMouse(target, MouseEventKind::Moved, x, y, buttons);
     return true;
 }
 
@@ -396,8 +400,7 @@ bool HeadlessDisplay::Press(int32 x, int32 y, uint32 buttons)
     if (target == nullptr)
         return false;
     fPressWindow = target->id;
-    target->sink->MouseEvent(MouseEventKind::Down, x - target->frame.left, y - target->frame.top,
-                             buttons);
+    SendMouse(target, MouseEventKind::Down, x, y, buttons);
     return true;
 }
 
@@ -410,7 +413,7 @@ bool HeadlessDisplay::Release(int32 x, int32 y)
         target = WindowAt(x, y);
     if (target == nullptr)
         return false;
-    target->sink->MouseEvent(MouseEventKind::Up, x - target->frame.left, y - target->frame.top, 0);
+    SendMouse(target, MouseEventKind::Up, x, y, 0);
     return true;
 }
 

@@ -118,6 +118,8 @@ private:
     const Window* Find(NativeWindowId id) const;
     std::vector<const Window*> Stacked() const;
     const Window* WindowAt(int32 x, int32 y) const;
+    static void SendMouse(const Window* target, MouseEventKind kind, int32 x, int32 y,
+                          uint32 buttons);
     bool WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout, bool pulses) const;
     void StartDumpThread(const std::string& prefix);
     void DumpLoop(std::string prefix);

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -52,6 +53,9 @@ protected:
         std::vector<std::string> lines;
         // Until the display is up, the signal would end the viewer.
         EXPECT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
+        // The list is written after the picture: once a fresh list is there,
+        // so is the picture that goes with it.
+        std::remove((runtime + "/screen.txt").c_str());
         WaitFor([&] {
             viewer.Signal(SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -203,6 +203,7 @@ void SdlDisplay::Dispatch(const SDL_Event& event)
     switch (event.type) {
     case SDL_MOUSEMOTION:
         if (SdlWindow* window = FindBySdlId(event.motion.windowID)) {
+            NoteHeldPointer(window, event.motion.x, event.motion.y);
             window->Sink()->MouseEvent(MouseEventKind::Moved, event.motion.x, event.motion.y,
                                        KitButtons(event.motion.state));
         }
@@ -407,6 +408,18 @@ bool SdlDisplay::GlobalPointer(int32* x, int32* y)
     *x = globalX;
     *y = globalY;
     return true;
+}
+
+// A move that SDL reported to the held window needs no second report.
+void SdlDisplay::NoteHeldPointer(const SdlWindow* window, int32 x, int32 y)
+{
+    if (fButtons == 0 || Find(fHeldWindow) != window)
+        return;
+    int32 left = 0;
+    int32 top = 0;
+    window->Position(&left, &top);
+    fHeldX = left + x;
+    fHeldY = top + y;
 }
 
 // While a button is held, the window that took the press hears of every

@@ -74,6 +74,7 @@ private:
     void WatchOutsidePresses();
     bool GlobalPointer(int32* x, int32* y);
     void FollowHeldPointer();
+    void NoteHeldPointer(const SdlWindow* window, int32 x, int32 y);
     SdlWindow* FindBySdlId(uint32 sdlId) const;
     SdlWindow* Find(NativeWindowId id) const;
     NativeWindowId IdOf(const SdlWindow* window) const;

@@ -1,7 +1,25 @@
+#include "ViewerCommandLine.h"
 #include "ZentrelApp.h"
 
-int main()
+#include <cstdio>
+
+int main(int argc, char** argv)
 {
+    ViewerCommandLine commandLine;
+    if (commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc)) != B_OK) {
+        std::fprintf(stderr, "zentrel: %s (see --help)\n", commandLine.Error().c_str());
+        return 1;
+    }
+    if (commandLine.WantsHelp()) {
+        std::fputs(ViewerCommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (commandLine.WantsVersion()) {
+        std::printf("zentrel %s\n", ZENTREL_VERSION);
+        return 0;
+    }
+    commandLine.Apply();
+
     ZentrelApp* app = new ZentrelApp();
     app->Run();
     delete app;

@@ -1,6 +1,7 @@
 #include "Probe.h"
 
 #include "ColorView.h"
+#include "LabelText.h"
 #include "MessageCodes.h"
 
 #include <InterfaceDefs.h>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -41,6 +41,13 @@ rgb_color SequenceColor(int32 n)
                      ColorByte(std::sin(angle + 2.0 * M_PI / 3.0)), 127};
 }
 
+// The texts that fit `label` in its own font.
+LabelText TextFor(const BStringView* label)
+{
+    return LabelText(label->Bounds().Width() + 1,
+                     [label](const char* text) { return label->StringWidth(text); });
+}
+
 bool IsModeCode(uint32 what)
 {
     return what == MODE_OFF || what == MODE_SCROLL || what == MODE_ALL || what == MODE_AVERAGE;
@@ -52,9 +59,9 @@ Probe::Probe(const char* probeName, int32 initialCapacity)
     : BView(ProbeFrame, probeName, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED),
       name(strdup(probeName)), values(nullptr),
       capacity(initialCapacity > 0 ? initialCapacity : 16), count(0), min_value(FLT_MAX),
-      max_value(-FLT_MAX), mode(MODE_SCROLL), range_changed(false), color_view(nullptr),
-      name_view(nullptr), range_view(nullptr), value_view(nullptr), mode_field(nullptr),
-      mode_menu(nullptr), trace(nullptr)
+      max_value(-FLT_MAX), mode(MODE_SCROLL), range_changed(false), shown_count(0),
+      color_view(nullptr), name_view(nullptr), range_view(nullptr), value_view(nullptr),
+      mode_field(nullptr), mode_menu(nullptr), trace(nullptr)
 {
     const float height = ProbeFrame.Height();
     ProbeFrame.OffsetBy(0, height + 3);
@@ -80,6 +87,7 @@ void Probe::BuildRow(float height, rgb_color color)
 
     name_view = new BStringView(BRect(20, 3, 100, height - 3), "StringView", Name(), kLabelMode,
                                 B_WILL_DRAW);
+    name_view->SetText(TextFor(name_view).Name(Name()).c_str());
     AddChild(name_view);
     value_view = new BStringView(BRect(103, 3, 148, height - 3), "ValueView", "???", kLabelMode,
                                  B_WILL_DRAW);
@@ -139,15 +147,17 @@ void Probe::Pulse()
     Invalidate();
 }
 
+// The range label changes when the range widens, the value label whenever a
+// sample has arrived since it was set.
 void Probe::Draw(BRect)
 {
     if (range_changed && count > 0) {
         range_changed = false;
-        char text[256];
-        snprintf(text, sizeof text, "%.5g|%.5g", double(min_value), double(max_value));
-        range_view->SetText(text);
-        snprintf(text, sizeof text, "%.5g", double(values[count - 1]));
-        value_view->SetText(text);
+        range_view->SetText(TextFor(range_view).Range(min_value, max_value).c_str());
+    }
+    if (count > 0 && count != shown_count) {
+        shown_count = count;
+        value_view->SetText(TextFor(value_view).Value(values[count - 1]).c_str());
     }
     if (Parent() != nullptr)
         SetViewColor(Parent()->ViewColor());
@@ -183,34 +193,66 @@ double Probe::Normalised(double value) const
 
 float Probe::GetValue(long n) const
 {
-    double v = 0;
-    if (count >= 1) {
-        const long k = std::clamp<long>(long(count) - n, 0, count - 1);
-        v = values[k];
-    }
-    return float(Normalised(v));
+    return float(Normalised(Newest(n)));
 }
 
 float Probe::GetValue(float a) const
 {
-    if (!(a >= 0.0f && a <= 1.0f))
-        a = 0.5f;
-    double v = 0;
-    if (count >= 1) {
-        const double h = std::max(0.0, count - (double(a) * count + 1.0));
-        const int32 i = int32(h);
-        const double f = h - i;
-        v = f == 0.0 ? double(values[i]) : (1.0 - f) * values[i] + f * values[i + 1];
-    }
-    return float(Normalised(v));
+    return float(Normalised(Interpolated(a)));
 }
 
 float Probe::AvgValue(float x) const
 {
+    return float(Normalised(MeanOfOldest(x)));
+}
+
+// The n-th newest sample, clamped to the history; 0 without samples.
+double Probe::Newest(long n) const
+{
+    if (count < 1)
+        return 0;
+    return values[std::clamp<long>(long(count) - n, 0, count - 1)];
+}
+
+// The sample at fraction `a` of the history from the newest, interpolated.
+double Probe::Interpolated(float a) const
+{
+    if (!(a >= 0.0f && a <= 1.0f))
+        a = 0.5f;
+    if (count < 1)
+        return 0;
+    const double h = std::max(0.0, count - (double(a) * count + 1.0));
+    const int32 i = int32(h);
+    const double f = h - i;
+    return f == 0.0 ? double(values[i]) : (1.0 - f) * values[i] + f * values[i + 1];
+}
+
+double Probe::MeanOfOldest(float x) const
+{
     const double a = double(x) * count;
     const int32 m = SummedCount(a);
     const double sum = m > 0 ? SumOfOldest(m) : 0.0;
-    return float(Normalised(sum / a));
+    return sum / a;
+}
+
+bool Probe::ShownValue(int32 i, int32 points, float* value) const
+{
+    if (count < 1 || points < 1 || mode == MODE_OFF)
+        return false;
+    i = std::clamp(i, 0, points - 1);
+    switch (mode) {
+    case MODE_SCROLL:
+        *value = float(Newest(long(points - i)));
+        return true;
+    case MODE_ALL:
+        *value = float(Interpolated(float(points - i) / float(points)));
+        return true;
+    case MODE_AVERAGE:
+        *value = float(MeanOfOldest(AverageFraction(i, points)));
+        return true;
+    default:
+        return false;
+    }
 }
 
 // How many of the oldest samples an average over `a` samples adds up: every

@@ -46,6 +46,14 @@ public:
     // The mean of the oldest fraction `x` of the history (x <= 1), normalised.
     float AvgValue(float x) const;
 
+    // The samples as they arrived.
+    int32 CountSamples() const { return count; }
+    float Sample(int32 index) const { return values[index]; }
+    // The sample that point i of a trace of `points` points shows in the
+    // current mode, as it arrived (not normalised); false when the trace is
+    // off or there is no sample.
+    bool ShownValue(int32 i, int32 points, float* value) const;
+
     // The trace.
     void DodrawOsci(BView* target);
     void UndrawOsci(BView* target);
@@ -60,6 +68,9 @@ private:
     friend class ProbeInspector; // tests read the series and the trace
 
     double Normalised(double value) const;
+    double Newest(long n) const;
+    double Interpolated(float a) const;
+    double MeanOfOldest(float x) const;
     double SumOfOldest(int32 m) const;
     int32 SummedCount(double a) const;
     static float AverageFraction(int32 i, int32 points);
@@ -79,6 +90,7 @@ private:
     float max_value;
     uint32 mode;
     bool range_changed;
+    int32 shown_count; // how many samples there were when the value label was set
     ColorView* color_view;
     BStringView* name_view;
     BStringView* range_view;

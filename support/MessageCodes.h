@@ -15,6 +15,8 @@ enum : uint32 {
 
     // Within the application: a window has ended ("window": the pointer).
     WINDOW_GONE = 'zwgn',
+    // To a window: the column moves it to "where" (a point).
+    COLUMN_MOVE = 'zcmv',
 };
 
 #endif

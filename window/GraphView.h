@@ -28,12 +28,14 @@ public:
     void UndrawProbes(BBitmap* bitmap, BView* view);
     void DrawProbes(BBitmap* bitmap, BView* view);
 
+    // The probe that is child `index`, or null (children are probes only).
+    Probe* ProbeAt(int32 index);
+
 private:
     Probe* ProbeNamed(const char* name);
     Probe* AddProbe(const char* name);
     BRect NextRowFrame();
     void FitRows(const Probe* last);
-    Probe* ProbeAt(int32 index);
 
     // The height the probe set was built with; the window is sized from it
     // however far the probe set has grown to hold its rows.

@@ -3,10 +3,12 @@
 #include "GraphView.h"
 #include "MessageCodes.h"
 #include "Probe.h"
+#include "TraceArea.h"
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Window.h>
 
 StatView::StatView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED)
@@ -45,6 +47,45 @@ StatView::~StatView()
     delete bitmap;
 }
 
+// The trace area sits where Pulse copies the bitmap to.
+TraceArea& StatView::Area()
+{
+    if (trace_area == nullptr) {
+        trace_area =
+            std::make_unique<TraceArea>(this, graph_view, bitmap_frame.OffsetByCopy(1.0f, 1.0f));
+    }
+    return *trace_area;
+}
+
+void StatView::MessageReceived(BMessage* message)
+{
+    if (!Area().MessageReceived(message))
+        BView::MessageReceived(message);
+}
+
+void StatView::MouseDown(BPoint where)
+{
+    int32 buttons = 0;
+    if (BMessage* current = Window()->CurrentMessage())
+        current->FindInt32("buttons", &buttons);
+    Area().MouseDown(where, uint32(buttons));
+}
+
+void StatView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
+{
+    Area().MouseMoved(where, transit);
+}
+
+void StatView::MouseUp(BPoint where)
+{
+    Area().MouseUp(where);
+}
+
+void StatView::DetachedFromWindow()
+{
+    trace_area.reset();
+}
+
 void StatView::Draw(BRect updateRect)
 {
     BView::Draw(updateRect);
@@ -55,6 +96,8 @@ void StatView::Pulse()
     graph_view->UndrawProbes(bitmap, bitmap_view);
     graph_view->DrawProbes(bitmap, bitmap_view);
     DrawBitmap(bitmap, BPoint(1.0, 1.0));
+    if (trace_area != nullptr)
+        trace_area->Refresh();
 }
 
 void StatView::FrameResized(float, float) {}

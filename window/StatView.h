@@ -1,16 +1,20 @@
 // StatView: the content view of a statistics window. Its upper part is the
 // trace area, an offscreen bitmap into which every probe strokes its trace
 // and which is copied to the screen on every pulse; its lower part is the
-// probe set.
+// probe set. The pointer over the trace area moves the window, shows the
+// hover readout and opens the context menu (TraceArea).
 #ifndef ZENTREL_STAT_VIEW_H
 #define ZENTREL_STAT_VIEW_H
 
 #include <Rect.h>
 #include <View.h>
 
+#include <memory>
+
 class BBitmap;
 class BMessage;
 class GraphView;
+class TraceArea;
 
 class StatView : public BView {
 public:
@@ -21,16 +25,24 @@ public:
     void Pulse() override;
     void FrameResized(float width, float height) override;
     void SetViewColor(rgb_color color) override;
+    void MessageReceived(BMessage* message) override;
+    void MouseDown(BPoint where) override;
+    void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
+    void MouseUp(BPoint where) override;
+    void DetachedFromWindow() override;
 
     void StatMessageReceived(BMessage* message);
 
 private:
     friend class StatViewInspector; // tests read the bitmap
 
+    TraceArea& Area();
+
     GraphView* graph_view;
     BRect bitmap_frame;
     BBitmap* bitmap;
     BView* bitmap_view;
+    std::unique_ptr<TraceArea> trace_area; // from the first pointer event
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "ZentrelWin.h"
 
+#include "ColumnLayout.h"
 #include "MessageCodes.h"
 #include "StatView.h"
 
@@ -46,6 +47,7 @@ ZentrelWin::ZentrelWin(BRect frame, const char* title)
 // registry on its own thread.
 ZentrelWin::~ZentrelWin()
 {
+    Column().Leave(this);
     if (be_app == nullptr)
         return;
     BMessage gone(WINDOW_GONE);
@@ -53,17 +55,34 @@ ZentrelWin::~ZentrelWin()
     be_app->PostMessage(&gone);
 }
 
+ColumnLayout& ZentrelWin::Column()
+{
+    // Moves are posted, never waited for: the column's mutex is held, and
+    // the window may be busy on its own thread.
+    static ColumnLayout column([](const void* key, BPoint where) {
+        BMessage move(COLUMN_MOVE);
+        move.AddPoint("where", where);
+        static_cast<ZentrelWin*>(const_cast<void*>(key))->PostMessage(&move);
+    });
+    return column;
+}
+
 void ZentrelWin::PlaceInColumn()
 {
-    const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
-    const float screenWidth = screen.right - screen.left;
-    const float screenHeight = screen.bottom - screen.top;
-    if (WinPos.x == 0) {
-        WinPos.x = screenWidth * 8 / 10 - Frame().Width();
-        WinPos.y = screenHeight / 10;
-    }
-    MoveTo(WinPos);
-    WinPos.y = (Frame().Height() + 10) + WinPos.y;
+    if (WinPos == BPoint(0, 0))
+        Column().Restart(BScreen(B_MAIN_SCREEN_ID).Frame(), Frame().Width(), Frame().Height());
+    MoveTo(Column().Place(this, Frame().Height()));
+    WinPos = Column().NextPlace();
+}
+
+void ZentrelWin::FrameResized(float, float height)
+{
+    Column().Resize(this, height);
+}
+
+void ZentrelWin::LeaveColumn()
+{
+    Column().Leave(this);
 }
 
 void ZentrelWin::MessageReceived(BMessage* message)
@@ -73,6 +92,10 @@ void ZentrelWin::MessageReceived(BMessage* message)
         ApplyPulseRate(message);
         ApplyPosition(message);
         stat_view->StatMessageReceived(message);
+    } else if (message->what == COLUMN_MOVE) {
+        BPoint where;
+        if (Column().Holds(this) && message->FindPoint("where", &where) == B_OK)
+            MoveTo(where);
     } else {
         BWindow::MessageReceived(message);
     }
@@ -98,9 +121,13 @@ void ZentrelWin::ApplyPulseRate(BMessage* message)
     message->RemoveData("pulse_rate", 0);
 }
 
+// A window given a position stays where its client puts it.
 void ZentrelWin::ApplyPosition(BMessage* message)
 {
     BPoint where;
-    if (message->FindPoint("window_position", &where) == B_OK && Frame().LeftTop() != where)
+    if (message->FindPoint("window_position", &where) != B_OK)
+        return;
+    LeaveColumn();
+    if (Frame().LeftTop() != where)
         MoveTo(where);
 }

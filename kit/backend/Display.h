@@ -37,7 +37,8 @@ struct WindowStyle {
     bool popupMenu = false;  // a menu opened above everything, closed on an outside click
 };
 
-enum class MouseEventKind { Down, Up, Moved };
+// Exited: the pointer has left the window (its coordinates mean nothing).
+enum class MouseEventKind { Down, Up, Moved, Exited };
 
 // Mouse buttons, as bits of a MouseEvent's `buttons` (the kit's B_*_MOUSE_BUTTON).
 enum MouseButton : uint32 {
@@ -77,6 +78,13 @@ public:
     static Display& Get();
 
     virtual PixelRect ScreenFrame() = 0;
+    // Where the pointer is, in screen pixels; false when that is not known.
+    virtual bool PointerPosition(int32* x, int32* y)
+    {
+        (void)x;
+        (void)y;
+        return false;
+    }
 
     virtual NativeWindowId CreateWindow(const std::string& title, const PixelRect& frame,
                                         const WindowStyle& style, EventSink* sink) = 0;

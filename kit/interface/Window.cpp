@@ -6,6 +6,7 @@
 
 #include "kit/backend/Display.h"
 #include "kit/private/interface/Canvas.h"
+#include "kit/private/interface/MouseRouter.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/UiColors.h"
@@ -33,7 +34,8 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
       fFeel(feel), fFlags(flags), fWorkspaces(workspace),
       fTopView(new BView(frame.OffsetToCopy(0, 0), "top view", B_FOLLOW_ALL_SIDES, 0)),
       fCanvas(std::make_unique<kit::Canvas>(kit::Surface())),
-      fSink(std::make_unique<kit::WindowSink>(this))
+      fSink(std::make_unique<kit::WindowSink>(this)),
+      fMouseRouter(std::make_unique<kit::MouseRouter>())
 {
     _ResizeBacking();
     fTopView->SetViewColor(kit::ui::kWhite);
@@ -411,25 +413,13 @@ void BWindow::_Present()
                                 {changed.left, changed.top, changed.Width(), changed.Height()});
 }
 
-// Mouse events, "where" in window coordinates, go to the view under the
-// pointer with "where" turned into its coordinates.
+// Mouse events, "where" in window coordinates, go to the views with "where"
+// turned into the receiving view's coordinates.
 void BWindow::_DispatchMouse(BMessage* message)
 {
     BPoint where;
     if (message->FindPoint("where", &where) != B_OK)
         return;
-    BView* view = fTopView->_ViewAt(where);
-    BPoint local = where - view->_OriginInCanvas();
-    message->ReplacePoint("where", local);
-    switch (message->what) {
-    case B_MOUSE_DOWN:
-        view->MouseDown(local);
-        break;
-    case B_MOUSE_UP:
-        view->MouseUp(local);
-        break;
-    default:
-        view->MouseMoved(local, B_INSIDE_VIEW, nullptr);
-        break;
-    }
+    fMouseRouter->Route(this, message, fTopView->_ViewAt(where),
+                        [where](BView* view) { return where - view->_OriginInCanvas(); });
 }

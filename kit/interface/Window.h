@@ -32,6 +32,7 @@ class BView;
 
 namespace kit {
 class Canvas;
+class MouseRouter;
 class WindowSink;
 } // namespace kit
 
@@ -88,6 +89,7 @@ protected:
 
 private:
     friend class BView;
+    friend class BWindowPicture;
 
     void _CreateNative();
     void _DestroyNative();
@@ -115,6 +117,7 @@ private:
     std::unique_ptr<kit::Canvas> fCanvas;
     BRect fInvalid; // window coordinates, pending update
     std::unique_ptr<kit::WindowSink> fSink;
+    std::unique_ptr<kit::MouseRouter> fMouseRouter;
     int32 fNativeId = 0;
     bool fRunning = false;
     std::atomic<bool> fWakePending{false};

@@ -91,8 +91,11 @@ TEST(SendCommandLine, TurnsArgumentsIntoFields)
         {{"a:b:int32=1"}, "a:b:i1"},
     };
     for (const auto& test : kCases) {
+        // Zentrel would refuse most of these; another application takes them.
+        std::vector<std::string> arguments = {"--signature", "application/x-test"};
+        arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());
         SendCommandLine commandLine;
-        ASSERT_EQ(commandLine.Parse(test.arguments), B_OK) << commandLine.Error();
+        ASSERT_EQ(commandLine.Parse(arguments), B_OK) << commandLine.Error();
         EXPECT_EQ(Describe(commandLine.Message()), test.fields);
         EXPECT_EQ(commandLine.Message().what, uint32('stat'));
     }
@@ -115,7 +118,7 @@ TEST(SendCommandLine, ReadsOptions)
     EXPECT_EQ(defaults.Timeout(), B_INFINITE_TIMEOUT);
 
     SendCommandLine numeric;
-    ASSERT_EQ(numeric.Parse({"--what", "0x73746174"}), B_OK);
+    ASSERT_EQ(numeric.Parse({"--what", "0x73746174", "id=a", "v=1"}), B_OK);
     EXPECT_EQ(numeric.Message().what, uint32('stat'));
 
     SendCommandLine help;
@@ -152,6 +155,43 @@ TEST(SendCommandLine, RefusesWhatDoesNotParse)
         EXPECT_FALSE(commandLine.Error().empty());
         EXPECT_EQ(commandLine.Error().find('\n'), std::string::npos);
     }
+}
+
+TEST(SendCommandLine, RefusesWhatZentrelWouldDropOrMisread)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* reason;
+    } kRefused[] = {
+        {{"load=1"}, "no \"id\""},
+        {{"id=a"}, "no fields"},
+        {{"id:float=3", "load=1"}, "\"id\" is not a string"},
+        {{"id=a", "pulse_rate:int32=100000"}, "\"pulse_rate\" is not a float"},
+        {{"id=a", "window_position:float=3"}, "\"window_position\" is not a point"},
+        {{"--what", "ping", "id=a", "load=1"}, "no such message code"},
+        {{"--what", "12", "id=a"}, "no such message code"},
+    };
+    for (const auto& test : kRefused) {
+        SendCommandLine commandLine;
+        EXPECT_EQ(commandLine.Parse(test.arguments), B_BAD_VALUE) << test.reason;
+        EXPECT_NE(commandLine.Error().find(test.reason), std::string::npos) << commandLine.Error();
+        EXPECT_EQ(commandLine.Error().find('\n'), std::string::npos);
+    }
+    const std::vector<std::string> kAccepted[] = {
+        {"id=a", "load=1"}, {"id=a", "pulse_rate=60000"}, {"id=a", "window_position=10,20"},
+        {"--what", "m_al"}, {"--what", "_QRQ"},
+    };
+    for (const auto& arguments : kAccepted) {
+        SendCommandLine commandLine;
+        EXPECT_EQ(commandLine.Parse(arguments), B_OK) << commandLine.Error();
+    }
+}
+
+TEST(SendCommandLine, VersionNeedsNoValue)
+{
+    SendCommandLine commandLine;
+    ASSERT_EQ(commandLine.Parse({"--version"}), B_OK) << commandLine.Error();
+    EXPECT_TRUE(commandLine.WantsVersion());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "ChildProcess.h"
 
+#include "ReadFile.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -78,4 +81,16 @@ std::optional<int> ChildProcess::Run(const std::string& program,
     if (!child.Start(program, args, environment))
         return std::nullopt;
     return child.Wait();
+}
+
+bool ChildProcess::Catches(int signal) const
+{
+    if (fPid <= 0)
+        return false;
+    const std::string status = ReadFile("/proc/" + std::to_string(fPid) + "/status");
+    const size_t line = status.find("SigCgt:");
+    if (line == std::string::npos)
+        return false;
+    const unsigned long long caught = std::stoull(status.substr(line + 7), nullptr, 16);
+    return (caught >> (signal - 1) & 1) != 0;
 }

@@ -26,6 +26,8 @@ public:
     std::optional<int> Stop();
     // Sends a signal; false when the child is not running.
     bool Signal(int signal) const;
+    // Whether the child has a handler for the signal (false once it ended).
+    bool Catches(int signal) const;
 
     // Runs a program to its end; its exit status.
     static std::optional<int> Run(const std::string& program, const std::vector<std::string>& args,

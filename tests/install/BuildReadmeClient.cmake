@@ -43,7 +43,7 @@ foreach(header ${headers})
 endforeach()
 string(REPLACE ";" " " flag_line "${flags}")
 execute_process(
-  COMMAND sh -c "ls *.cpp | xargs -P 8 -I{} ${CXX} -Wall -Wextra -Wpedantic -Werror -fsyntax-only {} ${flag_line}"
+  COMMAND sh -c "ls *.cpp | xargs -P 8 -I{} ${CXX} -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Werror -fsyntax-only {} ${flag_line}"
   WORKING_DIRECTORY ${WORK}/headers RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "an installed header does not compile cleanly on its own")

@@ -9,7 +9,7 @@
 #include <PopUpMenu.h>
 #include <StringView.h>
 
-#include "kit/backend/headless/PngWriter.h"
+#include "kit/private/image/PngWriter.h"
 
 #include <gtest/gtest.h>
 

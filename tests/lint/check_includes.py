@@ -26,8 +26,11 @@ PRIVATE_MAY_USE = {
     "looper": {"looper", "message"},
     "transport": {"transport", "looper", "message"},
     "resources": {"resources"},
-    "interface": {"interface", "looper", "resources", "message"},
+    "interface": {"interface", "looper", "resources", "message", "image"},
+    "image": {"image"},
 }
+# A leaf of internals that the backends may use too: PNG files, written whole.
+BACKEND_MAY_USE = {"image"}
 
 
 def public_area(root, name):
@@ -40,6 +43,8 @@ def public_area(root, name):
 def classify(root, path):
     """The layer of a source file, as a tuple, or None when unchecked."""
     parts = path.split("/")
+    if path.startswith("resources/desktop/"):
+        return None  # a build-time program that renders the icon files, like bench/
     if parts[0] in VIEWER or parts[0] == "resources":
         return ("viewer", parts[0])
     if parts[0] == "tools":
@@ -108,6 +113,8 @@ def allowed(layer, to):
     if kind == "backend":
         if to[0] == "public":
             return to[1] == "support"
+        if to[0] == "private":
+            return to[1] in BACKEND_MAY_USE
         if to[0] == "backend":
             # A backend uses the boundary and its own folder; the boundary's
             # factory alone knows both backends.

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -50,6 +51,11 @@ protected:
     std::vector<std::string> DumpedWindows(size_t windows)
     {
         std::vector<std::string> lines;
+        // Until the display is up, the signal would end the viewer.
+        EXPECT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
+        // The list is written after the picture: once a fresh list is there,
+        // so is the picture that goes with it.
+        std::remove((runtime + "/screen.txt").c_str());
         WaitFor([&] {
             viewer.Signal(SIGUSR1);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -71,11 +77,14 @@ protected:
 TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
 {
     SendOnceListening({"id=demo", "load=1,2,3"});
-    EXPECT_EQ(Send({"load=1"}), 0); // no id: reported on standard output
 
     setenv("KIT_RUNTIME_DIR", runtime.c_str(), 1);
     BMessenger client(kSignature);
     ASSERT_TRUE(client.IsValid());
+    // No id (zentrel-send refuses to send that): reported on standard output.
+    BMessage anonymous('stat');
+    anonymous.AddFloat("load", 1);
+    ASSERT_EQ(client.SendMessage(&anonymous), B_OK);
     BMessage message('stat');
     message.AddString("id", "cpp");
     for (float value : {4.0f, 2.0f, 8.0f})
@@ -105,9 +114,9 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
 
 TEST_F(EndToEnd, ASecondViewerLeavesTheFirstRunning)
 {
-    SendOnceListening({"id=first"});
+    SendOnceListening({"id=first", "x=1"});
     EXPECT_EQ(ChildProcess::Run(ZENTREL_PROGRAM, {}, env), 0);
-    EXPECT_EQ(Send({"id=second"}), 0);
+    EXPECT_EQ(Send({"id=second", "x=1"}), 0);
     EXPECT_EQ(DumpedWindows(2).size(), 2u);
 }
 

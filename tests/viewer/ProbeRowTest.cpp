@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,11 +75,11 @@ TEST_F(ProbeRow, ColoursFollowTheSequenceAcrossWindows)
     }
 }
 
-TEST_F(ProbeRow, LabelsFollowOnlyAWideningRange)
+TEST_F(ProbeRow, ValueFollowsEverySampleRangeOnlyAWideningOne)
 {
     Probe probe("p", 16);
     const std::tuple<float, const char*, const char*> steps[] = {
-        {5, "5", "5|5"}, {3, "3", "3|5"}, {4, "3", "3|5"}};
+        {5, "5", "5|5"}, {3, "3", "3|5"}, {4, "4", "3|5"}, {4, "4", "3|5"}};
     for (auto [sample, value, range] : steps) {
         probe.AddValue(sample);
         probe.Draw(BRect());
@@ -97,16 +100,73 @@ TEST_F(ProbeRow, OneDrawShowsTheLatestSample)
 
 TEST_F(ProbeRow, NumbersAreFormattedWithFiveSignificantDigits)
 {
-    for (auto [sample, text] : {std::pair{1000000.0f, "1e+06"},
-                                {0.5f, "0.5"},
-                                {0.1f, "0.1"},
-                                {123456.0f, "1.2346e+05"},
-                                {-2.25f, "-2.25"}}) {
+    for (auto [sample, text] :
+         {std::pair{1000000.0f, "1e+06"}, {0.5f, "0.5"}, {0.1f, "0.1"}, {-2.25f, "-2.25"}}) {
         Probe probe("p", 16);
         probe.AddValue(sample);
         probe.Draw(BRect());
         EXPECT_EQ(Label(probe, "ValueView"), text);
     }
+}
+
+// The sign and the first significant digit of a number as "%.5g" shows it.
+std::string Leading(const std::string& number)
+{
+    const size_t digit = number.find_first_of("123456789in");
+    if (digit == std::string::npos)
+        return number.substr(0, 1);
+    return (number[0] == '-' ? "-" : "") + number.substr(digit, 1);
+}
+
+// Each number of a range label (but one left out as "…") keeps its sign and
+// its first significant digit.
+void ExpectLeadingDigits(const std::string& range, std::vector<float> numbers)
+{
+    const size_t bar = range.find('|');
+    const std::string parts[] = {range.substr(0, bar), range.substr(bar + 1)};
+    for (int i = 0; i < 2; i++) {
+        if (parts[i] == "\xe2\x80\xa6")
+            continue;
+        char exact[32];
+        snprintf(exact, sizeof exact, "%.5g", double(numbers[size_t(i)]));
+        EXPECT_EQ(Leading(parts[i]), Leading(exact)) << range;
+    }
+}
+
+// Whatever the font, a label's text stays inside the label and keeps the
+// number's sign and leading digit.
+TEST_F(ProbeRow, WideNumbersStayInsideTheirLabels)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::vector<float>> cases = {
+        {1678.93f, 2060.44f}, {-0.85f, -1e-9f},  {3.4e38f, -3.4e38f},       {-inf, inf, 5.0f},
+        {123456.0f},          {0.13333f, 10.0f}, {-1234567.0f, 98765432.0f}};
+    for (const std::vector<float>& samples : cases) {
+        Probe probe("p", 16);
+        for (float sample : samples)
+            probe.AddValue(sample);
+        probe.AddValue(std::numeric_limits<float>::quiet_NaN());
+        probe.Draw(BRect());
+        for (const char* name : {"ValueView", "RangeView"}) {
+            auto* label = dynamic_cast<BStringView*>(probe.FindView(name));
+            const std::string text = label->Text();
+            EXPECT_LE(label->StringWidth(text.c_str()), label->Bounds().Width() + 1)
+                << name << ": " << text;
+        }
+        const ProbeInspector in(probe);
+        ExpectLeadingDigits(Label(probe, "RangeView"), {in.Min(), in.Max()});
+    }
+}
+
+TEST_F(ProbeRow, LongNamesEndWithAnEllipsis)
+{
+    Probe probe("a_rather_long_probe_name_that_cannot_fit", 16);
+    auto* label = dynamic_cast<BStringView*>(probe.FindView("StringView"));
+    const std::string text = label->Text();
+    EXPECT_EQ(text.substr(0, 3), "a_r");
+    EXPECT_EQ(text.substr(text.size() - 3), "\xe2\x80\xa6");
+    EXPECT_LE(label->StringWidth(text.c_str()), label->Bounds().Width() + 1);
+    EXPECT_STREQ(probe.Name(), "a_rather_long_probe_name_that_cannot_fit");
 }
 
 TEST_F(ProbeRow, ModeCommandsSetTheModeAndNothingElseDoes)

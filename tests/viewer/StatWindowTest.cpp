@@ -1,3 +1,4 @@
+#include "ColumnLayout.h"
 #include "GraphView.h"
 #include "MessageCodes.h"
 #include "PrivateState.h"
@@ -101,10 +102,12 @@ TEST_F(StatWindow, ViewTreeGeometry)
     EXPECT_TRUE(window->IsHidden());
 }
 
-TEST_F(StatWindow, WindowsStackInAColumn)
+TEST_F(StatWindow, WindowsStackInColumnsOnTheScreen)
 {
+    // Three windows fit above the screen's bottom; the next column starts
+    // one width plus 10 to the left.
     const BPoint expected[] = {
-        {518.4f, 76.7f}, {518.4f, 286.7f}, {518.4f, 496.7f}, {518.4f, 706.7f}, {518.4f, 916.7f}};
+        {518.4f, 76.7f}, {518.4f, 286.7f}, {518.4f, 496.7f}, {208.4f, 76.7f}, {208.4f, 286.7f}};
     for (const BPoint& where : expected) {
         ZentrelWin* window = NewWindow();
         EXPECT_FLOAT_EQ(window->Frame().left, where.x);
@@ -155,9 +158,11 @@ TEST_F(StatWindow, PositionMovesOneWindowAndLeavesTheColumn)
     Send(first, message);
     EXPECT_EQ(first->Frame().LeftTop(), BPoint(10, 20));
     EXPECT_EQ(ZentrelWin::WinPos, column);
+    // The moved window's place is free again for the next one.
     ZentrelWin* second = NewWindow();
     EXPECT_FLOAT_EQ(second->Frame().left, 518.4f);
-    EXPECT_NEAR(second->Frame().top, 286.7, 1e-3);
+    EXPECT_NEAR(second->Frame().top, 76.7, 1e-3);
+    EXPECT_FALSE(ZentrelWin::Column().Holds(first));
 }
 
 TEST_F(StatWindow, FloatFieldsBecomeProbesInMessageOrder)

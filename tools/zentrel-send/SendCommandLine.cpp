@@ -2,6 +2,7 @@
 
 #include <Point.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -115,6 +116,10 @@ status_t SendCommandLine::Parse(const std::vector<std::string>& arguments)
             fHelp = true;
             return B_OK;
         }
+        if (argument == "--version") {
+            fVersion = true;
+            return B_OK;
+        }
         if (argument.rfind("--", 0) == 0) {
             if (i + 1 == arguments.size())
                 return Fail(argument + " needs a value");
@@ -125,6 +130,34 @@ status_t SendCommandLine::Parse(const std::vector<std::string>& arguments)
         if (ParseField(argument) != B_OK)
             return B_BAD_VALUE;
     }
+    return ToViewer() ? CheckForViewer() : B_OK;
+}
+
+// The codes Zentrel handles: its 'stat' message, the four display modes
+// and the request to quit.
+status_t SendCommandLine::CheckForViewer()
+{
+    static const uint32 kViewerCodes[] = {'stat', 'm_of', 'm_sc', 'm_al', 'm_av', '_QRQ'};
+    if (std::find(std::begin(kViewerCodes), std::end(kViewerCodes), fMessage.what) ==
+        std::end(kViewerCodes))
+        return Fail("Zentrel knows no such message code (stat, m_of, m_sc, m_al, m_av, _QRQ)");
+    return fMessage.what == kDefaultWhat ? CheckStat() : B_OK;
+}
+
+// A 'stat' message that the viewer would drop or misread.
+status_t SendCommandLine::CheckStat()
+{
+    type_code type;
+    if (fMessage.GetInfo("id", &type) != B_OK)
+        return Fail("the message has no \"id\", so Zentrel would drop it");
+    if (type != B_STRING_TYPE)
+        return Fail("\"id\" is not a string, so Zentrel would drop the message");
+    if (fMessage.CountNames(B_ANY_TYPE) < 2)
+        return Fail("the message has no fields besides \"id\", so Zentrel would show nothing");
+    if (fMessage.GetInfo("pulse_rate", &type) == B_OK && type != B_FLOAT_TYPE)
+        return Fail("\"pulse_rate\" is not a float, so Zentrel would show it as a probe");
+    if (fMessage.GetInfo("window_position", &type) == B_OK && type != B_POINT_TYPE)
+        return Fail("\"window_position\" is not a point, so Zentrel would ignore it");
     return B_OK;
 }
 
@@ -226,6 +259,7 @@ status_t SendCommandLine::Fail(const std::string& error)
 const char* SendCommandLine::Usage()
 {
     return "usage: zentrel-send [--signature SIG] [--what CODE] [--timeout MS] FIELD...\n"
+           "       zentrel-send --help | --version\n"
            "Sends one message to the running application (by default Zentrel,\n"
            "application/x-vnd.tolvek-zentrel) and exits 0 once it is sent.\n"
            "\n"
@@ -242,6 +276,9 @@ const char* SendCommandLine::Usage()
            "  zentrel-send id=build load=0.5,0.7 pulse_rate=100000\n"
            "  zentrel-send id=net window_position=40,60 rx:float=12.5\n"
            "\n"
-           "Exits 1 with a one-line reason, sending nothing, when a value does not parse\n"
-           "or no application runs under the signature.\n";
+           "Exits 1 with a one-line reason, sending nothing, when a value does not parse,\n"
+           "when Zentrel would drop or misread the message (no \"id\" string, no other\n"
+           "field, a \"pulse_rate\" that is no float, a \"window_position\" that is no\n"
+           "point, a code it does not know), or when no application runs under the\n"
+           "signature.\n";
 }

@@ -5,7 +5,8 @@
 // string, float, double, int32, int64, bool or point (x,y; several points
 // separated by ';'). Untyped, "id" is a string, "window_position" a point,
 // and every other field a float. A name given again adds its values to the
-// same field.
+// same field. To Zentrel, only the codes it knows go, and a 'stat' message
+// is refused unless the viewer would show it as given.
 #ifndef ZENTREL_SEND_COMMAND_LINE_H
 #define ZENTREL_SEND_COMMAND_LINE_H
 
@@ -22,6 +23,9 @@ public:
     status_t Parse(const std::vector<std::string>& arguments);
 
     bool WantsHelp() const { return fHelp; }
+    bool WantsVersion() const { return fVersion; }
+    // Whether the message goes to Zentrel.
+    bool ToViewer() const { return fSignature == kDefaultSignature; }
     const std::string& Signature() const { return fSignature; }
     // Microseconds; B_INFINITE_TIMEOUT unless --timeout was given.
     bigtime_t Timeout() const { return fTimeout; }
@@ -35,6 +39,8 @@ private:
     status_t ParseField(const std::string& argument);
     status_t AddValues(const std::string& name, const std::string& type, const std::string& values);
     status_t AddValue(const std::string& name, const std::string& type, const std::string& value);
+    status_t CheckForViewer();
+    status_t CheckStat();
     status_t Fail(const std::string& error);
 
     std::string fSignature = kDefaultSignature;
@@ -42,6 +48,7 @@ private:
     BMessage fMessage;
     std::string fError;
     bool fHelp = false;
+    bool fVersion = false;
 };
 
 #endif

@@ -17,8 +17,16 @@ int main(int argc, char** argv)
         std::fputs(SendCommandLine::Usage(), stdout);
         return 0;
     }
+    if (commandLine.WantsVersion()) {
+        std::printf("zentrel-send %s\n", ZENTREL_VERSION);
+        return 0;
+    }
     status_t status = B_OK;
     BMessenger messenger(commandLine.Signature().c_str(), &status);
+    if (status == B_BAD_PORT_ID && commandLine.ToViewer()) {
+        std::fputs("zentrel-send: Zentrel is not running (start it with `zentrel &`)\n", stderr);
+        return 1;
+    }
     if (status != B_OK) {
         std::fprintf(stderr, "zentrel-send: no application runs under %s (%s)\n",
                      commandLine.Signature().c_str(), strerror_kit(status));

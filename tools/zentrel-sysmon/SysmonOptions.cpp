@@ -45,6 +45,10 @@ std::optional<SysmonOptions> SysmonOptions::Parse(const std::vector<std::string>
             options.help = true;
             continue;
         }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
         if (arg != "--interval" && arg != "--count" && arg != "--signature") {
             *error = "unknown option '" + arg + "'";
             return std::nullopt;
@@ -91,5 +95,6 @@ const char* SysmonOptions::Usage()
            "  --count N            send N rounds, then exit (default: until interrupted)\n"
            "  --signature SIG      the viewer's signature\n"
            "                       (default application/x-vnd.tolvek-zentrel)\n"
-           "  --help               show this text\n";
+           "  --help               show this text\n"
+           "  --version            show the version\n";
 }

@@ -11,6 +11,7 @@ struct SysmonOptions {
     std::optional<long> count; // rounds to send before exiting; forever when unset
     std::string signature = "application/x-vnd.tolvek-zentrel";
     bool help = false;
+    bool version = false;
 
     // The options, or a one-line reason in `error`.
     static std::optional<SysmonOptions> Parse(const std::vector<std::string>& args,

@@ -69,6 +69,10 @@ int main(int argc, char** argv)
         std::fputs(SysmonOptions::Usage(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("zentrel-sysmon %s\n", ZENTREL_VERSION);
+        return 0;
+    }
     // Blocked before any thread starts, so that only the wait above sees them.
     sigset_t stops;
     sigemptyset(&stops);

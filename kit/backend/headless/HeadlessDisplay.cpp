@@ -1,7 +1,7 @@
 #include "kit/backend/headless/HeadlessDisplay.h"
 
-#include "kit/backend/headless/AtomicFile.h"
-#include "kit/backend/headless/PngWriter.h"
+#include "kit/private/image/AtomicFile.h"
+#include "kit/private/image/PngWriter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -355,21 +355,71 @@ bool HeadlessDisplay::Click(int32 x, int32 y)
     }
     if (target == nullptr)
         return false;
-    int32 localX = x - target->frame.left;
-    int32 localY = y - target->frame.top;
-    target->sink->MouseEvent(MouseEventKind::Down, localX, localY, kPrimaryButton);
-    target->sink->MouseEvent(MouseEventKind::Up, localX, localY, 0);
+    SendMouse(target, MouseEventKind::Down, x, y, kPrimaryButton);
+    SendMouse(target, MouseEventKind::Up, x, y, 0);
     return true;
 }
 
-bool HeadlessDisplay::MoveMouse(int32 x, int32 y)
+// A mouse event at a screen point, in the window's own coordinates.
+void HeadlessDisplay::SendMouse(const Window* target, MouseEventKind kind, int32 x, int32 y,
+                                uint32 buttons)
+{
+    target->sink->MouseEvent(kind, x - target->frame.left, y - target->frame.top, buttons);
+}
+
+bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
 {
     std::lock_guard<std::mutex> lock(fMutex);
+    fPointerX = x;
+    fPointerY = y;
+    const Window* under = WindowAt(x, y);
+    const NativeWindowId underId = under != nullptr ? under->id : 0;
+    if (fPointerWindow != underId && buttons == 0) {
+        if (const Window* left = Find(fPointerWindow))
+            left->sink->MouseEvent(MouseEventKind::Exited, 0, 0, 0);
+    }
+    fPointerWindow = underId;
+    // While a button is held, the window that took the press follows the
+    // pointer, as X grabs it.
+    const Window* target =
+        buttons != 0 && Find(fPressWindow) != nullptr ? Find(fPressWindow) : under;
+    if (target == nullptr)
+        return false;
+    SendMouse(target, MouseEventKind::Moved, x, y, buttons);
+    return true;
+}
+
+bool HeadlessDisplay::Press(int32 x, int32 y, uint32 buttons)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    fPointerX = x;
+    fPointerY = y;
     const Window* target = WindowAt(x, y);
     if (target == nullptr)
         return false;
-    target->sink->MouseEvent(MouseEventKind::Moved, x - target->frame.left, y - target->frame.top,
-                             0);
+    fPressWindow = target->id;
+    SendMouse(target, MouseEventKind::Down, x, y, buttons);
+    return true;
+}
+
+bool HeadlessDisplay::Release(int32 x, int32 y)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* target = Find(fPressWindow);
+    fPressWindow = 0;
+    if (target == nullptr)
+        target = WindowAt(x, y);
+    if (target == nullptr)
+        return false;
+    SendMouse(target, MouseEventKind::Up, x, y, 0);
+    return true;
+}
+
+bool HeadlessDisplay::PointerPosition(int32* x, int32* y)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    *x = fPointerX;
+    *y = fPointerY;
     return true;
 }
 

@@ -61,6 +61,7 @@ public:
 
     // Display.
     PixelRect ScreenFrame() override;
+    bool PointerPosition(int32* x, int32* y) override;
     NativeWindowId CreateWindow(const std::string& title, const PixelRect& frame,
                                 const WindowStyle& style, EventSink* sink) override;
     void DestroyWindow(NativeWindowId id) override;
@@ -91,8 +92,12 @@ public:
     // pop-up menu is open, a click outside every pop-up only closes them.
     // False when the click reached no window.
     bool Click(int32 x, int32 y);
-    // Moves the pointer to a screen point over the topmost window there.
-    bool MoveMouse(int32 x, int32 y);
+    // Moves the pointer to a screen point over the topmost window there
+    // (with the buttons held), telling the window it left that it did.
+    bool MoveMouse(int32 x, int32 y, uint32 buttons = 0);
+    // Presses or releases buttons at a screen point; false when no window is there.
+    bool Press(int32 x, int32 y, uint32 buttons);
+    bool Release(int32 x, int32 y);
     // Asks a window to close, as a window manager's close control does.
     bool RequestClose(NativeWindowId id);
 
@@ -113,6 +118,8 @@ private:
     const Window* Find(NativeWindowId id) const;
     std::vector<const Window*> Stacked() const;
     const Window* WindowAt(int32 x, int32 y) const;
+    static void SendMouse(const Window* target, MouseEventKind kind, int32 x, int32 y,
+                          uint32 buttons);
     bool WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout, bool pulses) const;
     void StartDumpThread(const std::string& prefix);
     void DumpLoop(const std::string& prefix);
@@ -127,6 +134,10 @@ private:
     uint64 fNextStackKey = 1;
     std::thread fDumpThread;
     int fWakePipe[2] = {-1, -1};
+    int32 fPointerX = 0;
+    int32 fPointerY = 0;
+    NativeWindowId fPointerWindow = 0; // the window under the pointer
+    NativeWindowId fPressWindow = 0;   // the window that took the last press
 };
 
 } // namespace kit

@@ -149,6 +149,7 @@ void SdlDisplay::Run(std::promise<bool>* started)
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             Dispatch(event);
+        FollowHeldPointer();
         WatchOutsidePresses();
         fWakePending = false;
         RunCommands();
@@ -170,7 +171,8 @@ void SdlDisplay::WaitForWork()
         anyShown = anyShown || entry.second->IsShown();
     if (anyShown) {
         // SDL sleeps in the X connection until input or a pushed event.
-        SDL_WaitEventTimeout(nullptr, AnyMenuShown() ? kMenuWatchMs : kIdleWaitMs);
+        const bool watching = AnyMenuShown() || fButtons != 0;
+        SDL_WaitEventTimeout(nullptr, watching ? kMenuWatchMs : kIdleWaitMs);
         return;
     }
     // With no window shown SDL would poll every millisecond instead.
@@ -201,6 +203,7 @@ void SdlDisplay::Dispatch(const SDL_Event& event)
     switch (event.type) {
     case SDL_MOUSEMOTION:
         if (SdlWindow* window = FindBySdlId(event.motion.windowID)) {
+            NoteHeldPointer(window, event.motion.x, event.motion.y);
             window->Sink()->MouseEvent(MouseEventKind::Moved, event.motion.x, event.motion.y,
                                        KitButtons(event.motion.state));
         }
@@ -231,6 +234,10 @@ void SdlDisplay::DispatchButton(const SDL_Event& event)
         CloseMenusOnOutsidePress(window, button.x, button.y);
     // An outside press may have closed (or destroyed) the window it hit.
     window = FindBySdlId(button.windowID);
+    if (down && window != nullptr) {
+        fHeldWindow = IdOf(window);
+        GlobalPointer(&fHeldX, &fHeldY);
+    }
     if (window != nullptr && window->IsShown() &&
         (!window->IsPopupMenu() || !down || window->Contains(button.x, button.y))) {
         window->Sink()->MouseEvent(down ? MouseEventKind::Down : MouseEventKind::Up, button.x,
@@ -294,6 +301,9 @@ void SdlDisplay::DispatchWindowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_CLOSE:
         window->Sink()->CloseRequested();
         break;
+    case SDL_WINDOWEVENT_LEAVE:
+        window->Sink()->MouseEvent(MouseEventKind::Exited, 0, 0, fButtons);
+        break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         window->Invalidate();
@@ -310,6 +320,15 @@ SdlWindow* SdlDisplay::FindBySdlId(uint32 sdlId) const
             return entry.second.get();
     }
     return nullptr;
+}
+
+NativeWindowId SdlDisplay::IdOf(const SdlWindow* window) const
+{
+    for (auto& entry : fWindows) {
+        if (entry.second.get() == window)
+            return entry.first;
+    }
+    return 0;
 }
 
 SdlWindow* SdlDisplay::Find(NativeWindowId id) const
@@ -372,6 +391,60 @@ PixelRect SdlDisplay::ScreenFrame()
             frame = {bounds.x, bounds.y, bounds.w, bounds.h};
     });
     return frame;
+}
+
+bool SdlDisplay::PointerPosition(int32* x, int32* y)
+{
+    bool known = false;
+    Call([&] { known = GlobalPointer(x, y); });
+    return known;
+}
+
+// On X, asked of the server itself: SDL's own answer may lag behind moves it
+// did not see.
+bool SdlDisplay::GlobalPointer(int32* x, int32* y)
+{
+    if (fPointerWatch == nullptr && X11Reachable())
+        fPointerWatch = std::make_unique<X11PointerWatch>();
+    if (fPointerWatch != nullptr && fPointerWatch->Where(x, y))
+        return true;
+    int globalX = 0;
+    int globalY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    *x = globalX;
+    *y = globalY;
+    return true;
+}
+
+// A move that SDL reported to the held window needs no second report.
+void SdlDisplay::NoteHeldPointer(const SdlWindow* window, int32 x, int32 y)
+{
+    if (fButtons == 0 || Find(fHeldWindow) != window)
+        return;
+    int32 left = 0;
+    int32 top = 0;
+    window->Position(&left, &top);
+    fHeldX = left + x;
+    fHeldY = top + y;
+}
+
+// While a button is held, the window that took the press hears of every
+// move of the pointer. SDL tells only of moves relative to the window, and
+// says nothing when a window moves along with the pointer (as a dragged
+// window does), so the pointer is also followed on the screen.
+void SdlDisplay::FollowHeldPointer()
+{
+    SdlWindow* held = fButtons != 0 ? Find(fHeldWindow) : nullptr;
+    int32 x = 0;
+    int32 y = 0;
+    if (held == nullptr || !GlobalPointer(&x, &y) || (x == fHeldX && y == fHeldY))
+        return;
+    fHeldX = x;
+    fHeldY = y;
+    int32 left = 0;
+    int32 top = 0;
+    held->Position(&left, &top);
+    held->Sink()->MouseEvent(MouseEventKind::Moved, x - left, y - top, fButtons);
 }
 
 NativeWindowId SdlDisplay::CreateWindow(const std::string& title, const PixelRect& frame,

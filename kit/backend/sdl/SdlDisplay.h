@@ -44,6 +44,7 @@ public:
     bool Start();
 
     PixelRect ScreenFrame() override;
+    bool PointerPosition(int32* x, int32* y) override;
     NativeWindowId CreateWindow(const std::string& title, const PixelRect& frame,
                                 const WindowStyle& style, EventSink* sink) override;
     void DestroyWindow(NativeWindowId id) override;
@@ -73,8 +74,12 @@ private:
     void CloseMenusOnOutsidePress(SdlWindow* target, int32 x, int32 y);
     void CloseMenus();
     void WatchOutsidePresses();
+    bool GlobalPointer(int32* x, int32* y);
+    void FollowHeldPointer();
+    void NoteHeldPointer(const SdlWindow* window, int32 x, int32 y);
     SdlWindow* FindBySdlId(uint32 sdlId) const;
     SdlWindow* Find(NativeWindowId id) const;
+    NativeWindowId IdOf(const SdlWindow* window) const;
 
     // Any thread.
     void Call(Command command);
@@ -87,6 +92,11 @@ private:
     std::atomic<bool> fWakePending{false};
     bool fStopping = false; // display thread only
     uint32 fButtons = 0;    // display thread only: the kit's mask of pressed buttons
+    // Display thread only: the window that took the press while buttons are
+    // held, and the pointer on the screen as last told to it.
+    NativeWindowId fHeldWindow = 0;
+    int32 fHeldX = 0;
+    int32 fHeldY = 0;
 
     std::unique_ptr<X11PointerWatch> fPointerWatch; // display thread only, from the first menu
 

@@ -95,10 +95,19 @@ bool SdlWindow::CoversScreenPoint(int32 x, int32 y) const
 {
     if (!fShown)
         return false;
-    int left = 0;
-    int top = 0;
-    SDL_GetWindowPosition(fWindow, &left, &top);
+    int32 left = 0;
+    int32 top = 0;
+    Position(&left, &top);
     return Contains(x - left, y - top);
+}
+
+void SdlWindow::Position(int32* left, int32* top) const
+{
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(fWindow, &x, &y);
+    *left = x;
+    *top = y;
 }
 
 void SdlWindow::SetTitle(const std::string& title)

@@ -35,6 +35,8 @@ public:
     bool Contains(int32 x, int32 y) const;
     // Whether the screen pixel (x, y) lies inside the shown window.
     bool CoversScreenPoint(int32 x, int32 y) const;
+    // The window's left-top corner on the screen.
+    void Position(int32* left, int32* top) const;
 
     void SetTitle(const std::string& title);
     void Move(int32 left, int32 top);

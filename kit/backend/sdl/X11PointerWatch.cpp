@@ -53,20 +53,30 @@ std::vector<X11PointerWatch::Press> X11PointerWatch::TakePresses()
         // Wheel "buttons" (4 and up) are not presses.
         const bool button = press && static_cast<XIRawEvent*>(cookie.data)->detail <= 3;
         XFreeEventData(fDisplay, &cookie);
-        if (!button)
-            continue;
-        Window root = 0;
-        Window child = 0;
-        int rootX = 0;
-        int rootY = 0;
-        int x = 0;
-        int y = 0;
-        unsigned int buttons = 0;
-        XQueryPointer(fDisplay, DefaultRootWindow(fDisplay), &root, &child, &rootX, &rootY, &x, &y,
-                      &buttons);
-        presses.push_back({rootX, rootY});
+        Press where;
+        if (button && Where(&where.x, &where.y))
+            presses.push_back(where);
     }
     return presses;
+}
+
+bool X11PointerWatch::Where(int32* x, int32* y)
+{
+    if (fDisplay == nullptr)
+        return false;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    if (!XQueryPointer(fDisplay, DefaultRootWindow(fDisplay), &root, &child, &rootX, &rootY,
+                       &windowX, &windowY, &buttons))
+        return false;
+    *x = rootX;
+    *y = rootY;
+    return true;
 }
 
 } // namespace kit

@@ -30,6 +30,8 @@ public:
 
     // Where the pointer was at each button press since the last call.
     std::vector<Press> TakePresses();
+    // Where the pointer is now, in screen coordinates.
+    bool Where(int32* x, int32* y);
 
 private:
     void Close();

@@ -27,6 +27,7 @@ uint32 MouseCode(MouseEventKind kind)
     case MouseEventKind::Up:
         return B_MOUSE_UP;
     case MouseEventKind::Moved:
+    case MouseEventKind::Exited:
         break;
     }
     return B_MOUSE_MOVED;
@@ -45,6 +46,8 @@ void WindowSink::MouseEvent(MouseEventKind kind, int32 x, int32 y, uint32 button
     auto* message = new BMessage(MouseCode(kind));
     message->AddPoint("where", BPoint(float(x), float(y)));
     message->AddInt32("buttons", int32(buttons));
+    if (kind == MouseEventKind::Exited)
+        message->AddBool(kMouseExited, true);
     Post(message);
 }
 

@@ -44,4 +44,9 @@ uint64 LooperAccess::Token(const BHandler* handler)
     return handler->fToken;
 }
 
+BHandler* LooperAccess::Handler(const BLooper* looper, uint64 token)
+{
+    return token != 0 ? looper->HandlerForToken(token) : nullptr;
+}
+
 } // namespace kit

@@ -33,6 +33,8 @@ public:
     // The shared lock and queue of a live looper, or null.
     static std::shared_ptr<LooperPort> Port(const BLooper* looper);
     static uint64 Token(const BHandler* handler);
+    // The looper's handler with that token, or null; the looper must be locked.
+    static BHandler* Handler(const BLooper* looper, uint64 token);
 };
 
 } // namespace kit

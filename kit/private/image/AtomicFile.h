@@ -1,7 +1,7 @@
 // Writes a whole file so that readers see either the old or the new content:
 // a temporary file beside it, flushed, then renamed over it.
-#ifndef KIT_BACKEND_HEADLESS_ATOMIC_FILE_H
-#define KIT_BACKEND_HEADLESS_ATOMIC_FILE_H
+#ifndef KIT_PRIVATE_IMAGE_ATOMIC_FILE_H
+#define KIT_PRIVATE_IMAGE_ATOMIC_FILE_H
 
 #include <string>
 

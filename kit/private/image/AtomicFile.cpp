@@ -1,4 +1,4 @@
-#include "kit/backend/headless/AtomicFile.h"
+#include "kit/private/image/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>

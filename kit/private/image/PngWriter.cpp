@@ -1,6 +1,6 @@
-#include "kit/backend/headless/PngWriter.h"
+#include "kit/private/image/PngWriter.h"
 
-#include "kit/backend/headless/AtomicFile.h"
+#include "kit/private/image/AtomicFile.h"
 
 #include <zlib.h>
 
@@ -27,12 +27,14 @@ void AppendChunk(std::string& out, const char* type, const std::string& data)
 
 } // namespace
 
-std::string PngWriter::Encode(const uint32* pixels, int32 width, int32 height, int32 stride)
+std::string PngWriter::Encode(const uint32* pixels, int32 width, int32 height, int32 stride,
+                              bool keepAlpha)
 {
     if (pixels == nullptr || width <= 0 || height <= 0 || stride < width)
         return std::string();
     std::vector<Bytef> raw;
-    raw.reserve(size_t(height) * (size_t(width) * 3 + 1));
+    const size_t channels = keepAlpha ? 4 : 3;
+    raw.reserve(size_t(height) * (size_t(width) * channels + 1));
     for (int32 y = 0; y < height; y++) {
         raw.push_back(0); // no filter
         const uint32* row = pixels + size_t(y) * size_t(stride);
@@ -40,6 +42,8 @@ std::string PngWriter::Encode(const uint32* pixels, int32 width, int32 height, i
             raw.push_back(Bytef(row[x] >> 16));
             raw.push_back(Bytef(row[x] >> 8));
             raw.push_back(Bytef(row[x]));
+            if (keepAlpha)
+                raw.push_back(Bytef(row[x] >> 24));
         }
     }
     uLongf packedSize = compressBound(uLong(raw.size()));
@@ -50,7 +54,8 @@ std::string PngWriter::Encode(const uint32* pixels, int32 width, int32 height, i
     std::string header;
     AppendBigEndian(header, uint32(width));
     AppendBigEndian(header, uint32(height));
-    header += std::string("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+    // 8-bit RGB or RGBA, no interlace.
+    header += std::string(keepAlpha ? "\x08\x06\x00\x00\x00" : "\x08\x02\x00\x00\x00", 5);
     std::string png("\x89PNG\r\n\x1a\n", 8);
     AppendChunk(png, "IHDR", header);
     AppendChunk(png, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), packedSize));

@@ -1,0 +1,179 @@
+#include "LabelText.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const int kMostDigits = 5;
+const int kFewestDigits = 2;
+const std::string kEllipsis = "\xe2\x80\xa6";
+
+std::string Format(const char* format, int digits, double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, digits, value);
+    return text;
+}
+
+std::string Plain(double value, int digits)
+{
+    return Format("%.*g", digits, value);
+}
+
+// 1234 as "1.2k", 0.0012 as "1.2m", 123 as "0.12k" with two digits: the
+// smallest suffix that needs no exponent. Empty when no suffix suits the
+// number's size.
+std::string WithSuffix(double value, int digits)
+{
+    struct Suffix {
+        double scale;
+        const char* text;
+    };
+    static const Suffix kSuffixes[] = {{1e9, "G"}, {1e6, "M"},  {1e3, "k"},
+                                       {1, ""},    {1e-3, "m"}, {1e-6, "\xc2\xb5"}};
+    const double size = std::fabs(value);
+    if (!std::isfinite(value) || size >= 1e12 || size < 1e-6)
+        return "";
+    int at = 0;
+    while (kSuffixes[at].scale > size)
+        at++;
+    for (; at >= 0; at--) {
+        std::string text = Plain(value / kSuffixes[at].scale, digits);
+        if (text.find('e') == std::string::npos)
+            return text + kSuffixes[at].text;
+    }
+    return "";
+}
+
+// 3.4e+38 as "3.4e38", 1e-09 as "1e-9".
+std::string ShortExponent(double value, int digits)
+{
+    std::string text = Format("%.*e", digits - 1, value);
+    const size_t e = text.find('e');
+    if (e == std::string::npos)
+        return text;
+    std::string mantissa = text.substr(0, e);
+    if (mantissa.find('.') != std::string::npos) {
+        while (mantissa.back() == '0')
+            mantissa.pop_back();
+        if (mantissa.back() == '.')
+            mantissa.pop_back();
+    }
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    size_t first = exponent.find_first_not_of("+-0");
+    exponent = first == std::string::npos ? "0" : exponent.substr(first);
+    return mantissa + "e" + (negative ? "-" : "") + exponent;
+}
+
+// A number with a suffix when one suits it, else in a short exponent when
+// printf would use an exponent, else plain.
+std::string Compact(double value, int digits)
+{
+    std::string suffixed = WithSuffix(value, digits);
+    if (!suffixed.empty())
+        return suffixed;
+    std::string plain = Plain(value, digits);
+    if (plain.find('e') == std::string::npos || !std::isfinite(value))
+        return plain;
+    return ShortExponent(value, digits);
+}
+
+// The forms of a number, from the most exact to the shortest: "%.5g", then
+// fewer digits (down to 2; compact where fewer digits would bring in an
+// exponent), then compact with 5 down to 1 digits. The numbers of a range
+// take the same form at each step.
+const int kPlainForms = kMostDigits - kFewestDigits + 1;
+const int kForms = kPlainForms + kMostDigits;
+
+// The first significant digit of a formatted number ('\0' when none).
+char LeadingDigit(const std::string& text)
+{
+    const size_t at = text.find_first_of("123456789");
+    return at == std::string::npos ? '\0' : text[at];
+}
+
+std::string Form(double value, int form)
+{
+    if (form == 0)
+        return Plain(value, kMostDigits);
+    if (form < kPlainForms) {
+        const int digits = kMostDigits - form;
+        std::string plain = Plain(value, digits);
+        if (plain.find('e') != std::string::npos && !WithSuffix(value, digits).empty())
+            return WithSuffix(value, digits);
+        return plain;
+    }
+    const int digits = kMostDigits - (form - kPlainForms);
+    std::string compact = Compact(value, digits);
+    // Below two digits rounding may carry into the leading digit (0.85 to
+    // 0.9); such a form is not offered.
+    if (digits < kFewestDigits && LeadingDigit(compact) != LeadingDigit(Plain(value, kMostDigits)))
+        return Compact(value, kFewestDigits);
+    return compact;
+}
+
+// The start of the last whole UTF-8 character before `end`.
+size_t CharacterStart(const std::string& text, size_t end)
+{
+    size_t at = end - 1;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xc0) == 0x80)
+        at--;
+    return at;
+}
+
+} // namespace
+
+LabelText::LabelText(float width, Measure measure) : fWidth(width), fMeasure(std::move(measure)) {}
+
+bool LabelText::Fits(const std::string& text) const
+{
+    return fMeasure(text.c_str()) <= fWidth;
+}
+
+std::string LabelText::Value(double value) const
+{
+    return Numbers(&value, 1);
+}
+
+std::string LabelText::Range(double minimum, double maximum) const
+{
+    const double values[] = {minimum, maximum};
+    return Numbers(values, 2);
+}
+
+// Both numbers of a range step down together, each with its own suffix.
+// When even the shortest forms are too wide, the numbers that fit are shown
+// whole and the rest stand as "…".
+std::string LabelText::Numbers(const double* values, int count) const
+{
+    for (int form = 0; form < kForms; form++) {
+        std::string text;
+        for (int i = 0; i < count; i++)
+            text += (i > 0 ? "|" : "") + Form(values[i], form);
+        if (Fits(text))
+            return text;
+    }
+    std::string text;
+    for (int i = 0; i < count; i++) {
+        std::string shortest = (i > 0 ? "|" : "") + Form(values[i], kForms - 1);
+        if (!Fits(text + shortest + (i + 1 < count ? "|" + kEllipsis : "")))
+            return text + (i > 0 ? "|" : "") + kEllipsis;
+        text += shortest;
+    }
+    return text;
+}
+
+std::string LabelText::Name(const std::string& name) const
+{
+    if (Fits(name))
+        return name;
+    std::string kept = name;
+    while (!kept.empty()) {
+        kept.erase(CharacterStart(kept, kept.size()));
+        if (Fits(kept + kEllipsis))
+            return kept + kEllipsis;
+    }
+    return kEllipsis;
+}

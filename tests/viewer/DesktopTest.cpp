@@ -1,0 +1,203 @@
+// The viewer as a desktop tool, on the headless screen: windows pushed down
+// as others grow, moved by dragging, the hover readout, and the context
+// menu's save and close; and what a trace point reads in each mode.
+#include "AppFixture.h"
+#include "ColumnLayout.h"
+#include "ReadFile.h"
+
+#include "kit/backend/headless/HeadlessDisplay.h"
+#include "kit/private/interface/MenuView.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The trace area of a window: the statistics view at (3, 3), the bitmap
+// copied to (1, 1) within it, 292 columns wide.
+const int32 kTraceLeft = 4;
+const int32 kTraceTop = 4;
+
+class Desktop : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        display = kit::HeadlessDisplay::Active();
+        ASSERT_NE(display, nullptr) << "the tests run on the headless display";
+        setenv("XDG_DOCUMENTS_DIR", documents.Path().c_str(), 1);
+    }
+
+    static BMessage Samples(const char* id, const char* field, std::vector<float> values)
+    {
+        BMessage message = Stat(id);
+        for (float value : values)
+            message.AddFloat(field, value);
+        return message;
+    }
+
+    // The window once it shows (with at least `height` pixels).
+    kit::WindowInfo Shown(const std::string& title, int32 height = 0)
+    {
+        std::optional<kit::WindowInfo> info;
+        EXPECT_TRUE(WaitFor([&] {
+            info = display->FindWindow(title);
+            return info.has_value() && info->visible && info->frame.height >= height;
+        })) << title;
+        return info.value_or(kit::WindowInfo{});
+    }
+
+    // The first visible pop-up menu.
+    std::optional<kit::WindowInfo> OpenMenu()
+    {
+        std::optional<kit::WindowInfo> menu;
+        WaitFor([&] {
+            for (const kit::WindowInfo& info : display->Windows())
+                if (info.visible && info.style.popupMenu)
+                    menu = info;
+            return menu.has_value();
+        });
+        return menu;
+    }
+
+    // Right click in the trace area, then a click on the menu's entry.
+    void ChooseFromMenu(const kit::WindowInfo& window, int32 entry)
+    {
+        const int32 x = window.frame.left + kTraceLeft + 40;
+        const int32 y = window.frame.top + kTraceTop + 30;
+        ASSERT_TRUE(display->Press(x, y, B_SECONDARY_MOUSE_BUTTON));
+        ASSERT_TRUE(display->Release(x, y));
+        const std::optional<kit::WindowInfo> menu = OpenMenu();
+        ASSERT_TRUE(menu.has_value()) << "no menu opened";
+        std::vector<kit::MenuEntry> entries(4);
+        entries[2].separator = true;
+        const BRect item = kit::MenuView::EntryFrame(entries, entry, float(menu->frame.width - 1));
+        ASSERT_TRUE(display->Click(menu->frame.left + menu->frame.width / 2,
+                                   menu->frame.top + int32(item.top + item.Height() / 2)));
+    }
+
+    // The saved files, not the hidden temporary ones they are written through.
+    std::vector<fs::path> Saved() const
+    {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(documents.Path())) {
+            if (entry.path().filename().string()[0] != '.')
+                files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    kit::HeadlessDisplay* display = nullptr;
+    TemporaryDirectory documents{"zentrel-documents"};
+};
+
+TEST_F(Desktop, AGrowingWindowPushesTheOneBelow)
+{
+    Post(Samples("top", "a", {1}));
+    Post(Samples("below", "b", {1}));
+    EXPECT_EQ(Shown("below").frame.top, 287);
+    BMessage grow = Stat("top");
+    for (const char* name : {"c1", "c2", "c3", "c4", "c5"})
+        grow.AddFloat(name, 1);
+    Post(grow);
+    // Two steps for the top window now: the other one a step lower.
+    EXPECT_TRUE(WaitFor([&] { return display->FindWindow("below")->frame.top == 497; }));
+}
+
+TEST_F(Desktop, DraggingMovesTheWindowOutOfTheColumn)
+{
+    Post(Samples("drag", "x", {1, 2, 3}));
+    const kit::WindowInfo before = Shown("drag");
+    const int32 x = before.frame.left + kTraceLeft + 50;
+    const int32 y = before.frame.top + kTraceTop + 30;
+    ASSERT_TRUE(display->Press(x, y, B_PRIMARY_MOUSE_BUTTON));
+    for (int32 step = 1; step <= 4; step++)
+        display->MoveMouse(x - 30 * step, y + 20 * step, B_PRIMARY_MOUSE_BUTTON);
+    EXPECT_TRUE(WaitFor([&] {
+        const kit::PixelRect now = display->FindWindow("drag")->frame;
+        return now.left == before.frame.left - 120 && now.top == before.frame.top + 80;
+    }));
+    display->Release(x - 120, y + 80);
+
+    // Its place in the column is free for the next window.
+    Post(Samples("next", "x", {1}));
+    EXPECT_EQ(Shown("next").frame.top, before.frame.top);
+}
+
+TEST_F(Desktop, RestingThePointerShowsTheReadoutUntilItLeaves)
+{
+    Post(Samples("hover", "rising", {10, 20, 30, 40}));
+    const kit::WindowInfo window = Shown("hover");
+    // The rightmost column shows the newest sample.
+    const int32 x = window.frame.left + kTraceLeft + 291;
+    const int32 y = window.frame.top + kTraceTop + 40;
+    ASSERT_TRUE(display->MoveMouse(x, y));
+    const kit::WindowInfo readout = Shown("readout");
+    EXPECT_GT(readout.frame.left, x);
+    EXPECT_GT(readout.frame.top, y);
+    EXPECT_TRUE(readout.style.floating && readout.style.avoidFocus && readout.style.borderless);
+
+    // Off every window: the readout goes.
+    display->MoveMouse(5, 5);
+    EXPECT_TRUE(WaitFor([&] { return !display->FindWindow("readout")->visible; }));
+}
+
+TEST_F(Desktop, TheMenuSavesTheSamplesAndClosesTheWindow)
+{
+    BMessage message = Samples("save/me", "first", {1.5f, -2, 1e-7f});
+    message.AddFloat("second, quoted", 42);
+    Post(message);
+    const kit::WindowInfo window = Shown("save/me");
+
+    ChooseFromMenu(window, 0);
+    ASSERT_TRUE(WaitFor([&] { return Saved().size() == 1; }));
+    const fs::path csv = Saved()[0];
+    EXPECT_EQ(csv.filename().string().rfind("zentrel-save_me-", 0), 0u) << csv;
+    EXPECT_EQ(csv.extension(), ".csv");
+    EXPECT_EQ(ReadFile(csv), "first,\"second, quoted\"\n1.5,42\n-2,\n1.00000001e-07,\n");
+
+    ChooseFromMenu(window, 1);
+    ASSERT_TRUE(WaitFor([&] { return Saved().size() == 2; }));
+    const std::string png = ReadFile(Saved()[1]);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+
+    ChooseFromMenu(window, 3);
+    EXPECT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 0; }));
+    // A later message opens a fresh window in the same place.
+    Post(Samples("save/me", "first", {3}));
+    const kit::WindowInfo again = Shown("save/me");
+    EXPECT_EQ(again.frame.left, window.frame.left);
+    EXPECT_EQ(again.frame.top, window.frame.top);
+}
+
+TEST(ShownValue, EachModeReadsTheSampleItsTraceShows)
+{
+    Probe::ProbeFrame = BRect(0, 0, 291, 20);
+    Probe probe("p", 16);
+    float value = 0;
+    EXPECT_FALSE(probe.ShownValue(0, 10, &value)) << "no samples";
+    for (float sample : {2.0f, 4.0f, 6.0f, 8.0f})
+        probe.AddValue(sample);
+    const struct {
+        uint32 mode;
+        int32 point;
+        float expected;
+    } cases[] = {
+        {MODE_SCROLL, 9, 8}, {MODE_SCROLL, 8, 6}, {MODE_SCROLL, 0, 2},     {MODE_SCROLL, 42, 8},
+        {MODE_ALL, 9, 7.2f}, {MODE_ALL, 0, 2},    {MODE_AVERAGE, 9, 5.5f},
+    };
+    for (const auto& c : cases) {
+        BMessage mode(c.mode);
+        probe.MessageReceived(&mode);
+        ASSERT_TRUE(probe.ShownValue(c.point, 10, &value));
+        EXPECT_NEAR(value, c.expected, 1e-4) << c.mode << " " << c.point;
+    }
+    BMessage off(MODE_OFF);
+    probe.MessageReceived(&off);
+    EXPECT_FALSE(probe.ShownValue(5, 10, &value));
+}
+
+} // namespace

@@ -1,0 +1,20 @@
+// CsvTable: every sample of a window's probes as comma-separated text: a
+// header of the probe names, then one row per sample index with one column
+// per probe (empty where a probe has fewer samples). Numbers are written
+// with nine significant digits, so that each reads back as the very float
+// that arrived.
+#ifndef ZENTREL_CSV_TABLE_H
+#define ZENTREL_CSV_TABLE_H
+
+#include <string>
+
+class GraphView;
+
+class CsvTable {
+public:
+    static std::string FromProbes(GraphView* probes);
+    // A field quoted as CSV needs it: in double quotes, quotes doubled.
+    static std::string Field(const std::string& text);
+};
+
+#endif

@@ -1,0 +1,196 @@
+#include "TraceArea.h"
+
+#include "CsvTable.h"
+#include "GraphView.h"
+#include "HoverReadout.h"
+#include "Probe.h"
+#include "SavedFile.h"
+#include "ZentrelWin.h"
+
+#include <AppDefs.h>
+#include <InterfaceDefs.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <MessageRunner.h>
+#include <PopUpMenu.h>
+#include <View.h>
+#include <WindowPicture.h>
+
+#include <cstdio>
+
+namespace {
+
+const bigtime_t kRestTime = 300000;
+
+enum : uint32 {
+    kRestedMessage = 'zrst', // from the timer: the pointer has rested
+    kSaveCsv = 'zcsv',
+    kSavePng = 'zpng',
+    kClose = 'zcls',
+};
+
+} // namespace
+
+TraceArea::TraceArea(BView* owner, GraphView* probes, BRect area)
+    : fOwner(owner), fProbes(probes), fArea(area), fDrag(owner->Window())
+{
+}
+
+TraceArea::~TraceArea()
+{
+    fTimer.reset();
+    if (HoverReadout* readout = LockedReadout())
+        readout->Quit();
+}
+
+// The readout, locked, while it lives: when the application ends, it may
+// have been quit before its owner.
+HoverReadout* TraceArea::LockedReadout()
+{
+    if (fReadout == nullptr || !fReadoutMessenger.LockTarget())
+        return nullptr;
+    return fReadout;
+}
+
+void TraceArea::MouseDown(BPoint where, uint32 buttons)
+{
+    HideReadout();
+    if (!fArea.Contains(where))
+        return;
+    if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0)
+        OpenMenu(where);
+    else if ((buttons & B_PRIMARY_MOUSE_BUTTON) != 0)
+        fDrag.Begin(fOwner->ConvertToScreen(where));
+}
+
+void TraceArea::MouseMoved(BPoint where, uint32 transit)
+{
+    if (fDrag.IsActive()) {
+        if (fDrag.Track()) {
+            if (auto* window = dynamic_cast<ZentrelWin*>(fOwner->Window()))
+                window->LeaveColumn();
+        }
+        return;
+    }
+    fPointer = where;
+    fInside = transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW && fArea.Contains(where);
+    if (!fInside) {
+        HideReadout();
+        if (fTimer != nullptr)
+            fTimer->SetCount(0);
+        return;
+    }
+    if (fShowing)
+        ShowReadout();
+    else
+        RestartTimer();
+}
+
+void TraceArea::MouseUp(BPoint)
+{
+    fDrag.End();
+}
+
+void TraceArea::Refresh()
+{
+    if (fShowing)
+        ShowReadout();
+}
+
+void TraceArea::RestartTimer()
+{
+    if (fTimer == nullptr) {
+        BMessage rested(kRestedMessage);
+        fTimer = std::make_unique<BMessageRunner>(BMessenger(fOwner), &rested, kRestTime, 1);
+    } else {
+        fTimer->SetCount(1);
+    }
+}
+
+// The readout: the window's id, then every probe whose trace is shown, with
+// the sample its trace shows in the pointer's column.
+void TraceArea::ShowReadout()
+{
+    const int32 points = int32(fArea.Width()) - 1;
+    const int32 point = int32(fPointer.x - fArea.left) - 1;
+    std::vector<ReadoutView::Line> lines;
+    for (int32 c = 0; c < fProbes->CountChildren(); c++) {
+        const Probe* probe = fProbes->ProbeAt(c);
+        float value;
+        if (probe == nullptr || !probe->ShownValue(point, points, &value))
+            continue;
+        char text[64];
+        snprintf(text, sizeof text, "%.5g", double(value));
+        lines.push_back({probe->Color(), std::string(probe->Name()) + ": " + text});
+    }
+    if (fReadout == nullptr) {
+        fReadout = new HoverReadout();
+        fReadoutMessenger = BMessenger(fReadout);
+    }
+    HoverReadout* readout = LockedReadout();
+    if (readout == nullptr)
+        return;
+    readout->ShowAt(fOwner->ConvertToScreen(fPointer), fOwner->Window()->Title(), std::move(lines));
+    readout->Unlock();
+    fShowing = true;
+}
+
+void TraceArea::HideReadout()
+{
+    HoverReadout* readout = fShowing ? LockedReadout() : nullptr;
+    fShowing = false;
+    if (readout == nullptr)
+        return;
+    readout->Hide();
+    readout->Unlock();
+}
+
+// The menu goes its own way: its choice comes back to the owner as a message
+// (see MessageReceived), so that the window is never held up while it is open.
+void TraceArea::OpenMenu(BPoint where)
+{
+    BPopUpMenu menu("trace", false, false);
+    menu.AddItem(new BMenuItem("Save data as CSV", new BMessage(kSaveCsv)));
+    menu.AddItem(new BMenuItem("Save picture as PNG", new BMessage(kSavePng)));
+    menu.AddSeparatorItem();
+    menu.AddItem(new BMenuItem("Close window", new BMessage(kClose)));
+    menu.SetTargetForItems(fOwner);
+    menu.Go(fOwner->ConvertToScreen(where), true, false, true);
+}
+
+bool TraceArea::MessageReceived(BMessage* message)
+{
+    BWindow* window = fOwner->Window();
+    switch (message->what) {
+    case kRestedMessage:
+        if (fInside && !fDrag.IsActive())
+            ShowReadout();
+        return true;
+    case kSaveCsv:
+        Save("csv", CsvTable::FromProbes(fProbes), "data");
+        return true;
+    case kSavePng:
+        Save("png", BWindowPicture(window).Png(), "picture");
+        return true;
+    case kClose:
+        window->PostMessage(B_QUIT_REQUESTED);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TraceArea::Save(const char* extension, const std::string& content, const char* what)
+{
+    std::string error;
+    const std::string path =
+        content.empty() ? std::string()
+                        : SavedFile::Save(fOwner->Window()->Title(), extension, content, &error);
+    if (path.empty()) {
+        fprintf(stderr, "zentrel: the %s of %s was not saved: %s\n", what,
+                fOwner->Window()->Title(), content.empty() ? "nothing to write" : error.c_str());
+        return;
+    }
+    printf("%s\n", path.c_str());
+    fflush(stdout);
+}

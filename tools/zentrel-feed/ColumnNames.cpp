@@ -2,13 +2,6 @@
 
 #include "Number.h"
 
-namespace {
-
-// Not yet looked up in the probe table.
-constexpr int32 kUnresolved = -2;
-
-} // namespace
-
 ColumnNames::ColumnNames(std::vector<std::string> given) : fGiven(std::move(given)) {}
 
 void ColumnNames::HeaderLine(const std::vector<std::string_view>& fields)
@@ -37,7 +30,7 @@ std::string ColumnNames::NameOf(size_t column) const
     return std::to_string(column + 1);
 }
 
-int32 ColumnNames::ProbeOf(size_t column, ProbeTable* probes)
+int32 ColumnNames::Resolve(size_t column, ProbeTable* probes)
 {
     if (column >= fProbes.size())
         fProbes.resize(column + 1, kUnresolved);

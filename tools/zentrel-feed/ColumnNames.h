@@ -21,13 +21,23 @@ public:
 
     // A line of fields none of which is a number.
     void HeaderLine(const std::vector<std::string_view>& fields);
+    bool HeaderPending() const { return fPending.has_value(); }
     // A data line of `fields` fields; comes before its samples.
     void DataLine(size_t fields);
     // The probe of 0-based `column` (kNoProbe when its name cannot be one).
-    int32 ProbeOf(size_t column, ProbeTable* probes);
+    int32 ProbeOf(size_t column, ProbeTable* probes)
+    {
+        if (column < fProbes.size() && fProbes[column] != kUnresolved)
+            return fProbes[column];
+        return Resolve(column, probes);
+    }
 
 private:
+    // Not yet looked up in the probe table.
+    static constexpr int32 kUnresolved = -2;
+
     std::string NameOf(size_t column) const;
+    int32 Resolve(size_t column, ProbeTable* probes);
 
     std::vector<std::string> fGiven;
     std::vector<std::string> fHeader;

@@ -5,9 +5,14 @@
 // "1 2" two fields. Pairs: tokens are separated by any run of blanks and
 // commas. In both, a quote ('"' or '\'') runs to its match, separators and
 // all, and stays in the field.
+//
+// Every line of a feed goes through here: the byte classes come from a
+// table, and the small functions are inline.
 #ifndef ZENTREL_FEED_FIELD_SPLITTER_H
 #define ZENTREL_FEED_FIELD_SPLITTER_H
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 class FieldSplitter {
@@ -19,19 +24,85 @@ public:
     // The next field; false after the last one.
     bool Next(std::string_view* field);
 
-    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool IsBlank(char c) { return Class(c) & kBlank; }
+    static bool IsQuote(char c) { return Class(c) & kQuote; }
+    static bool IsPairSplit(char c) { return Class(c) & kPairSplit; }
+    // Whether the first token of a pairs line may be name=value or
+    // name:value: it holds an '=', a ':' or a quote.
+    static bool MayStartWithPair(std::string_view line)
+    {
+        for (char c : line) {
+            const uint8_t found = Class(c);
+            if (found & (kPairSplit | kQuote))
+                return true;
+            if (found & (kBlank | kComma))
+                return false;
+        }
+        return false;
+    }
     // Where the quote opened at `at` closes (the text's size when it does not).
     static size_t QuoteEnd(std::string_view text, size_t at);
 
 private:
-    bool IsSeparator(char c) const;
+    enum : uint8_t {
+        kBlank = 1,      // space, tab
+        kComma = 2,      // ',': a separator of both styles
+        kSemicolon = 4,  // ';': a separator of columns
+        kQuote = 8,      // '"', '\''
+        kPairSplit = 16, // '=', ':'
+    };
+
+    static uint8_t Class(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+    static constexpr std::array<uint8_t, 256> MakeClasses();
+    static const std::array<uint8_t, 256> kClasses;
+
     void SkipBlanks();
     size_t FieldEnd() const;
 
     std::string_view fLine;
-    Style fStyle;
+    uint8_t fSeparators; // the classes that end a field
+    bool fCollapse;      // runs of separators are one (pairs)
     size_t fAt = 0;
     bool fFieldDue = false; // a ',' or ';' was passed: one more field follows, maybe empty
 };
+
+inline void FieldSplitter::SkipBlanks()
+{
+    while (fAt < fLine.size() && IsBlank(fLine[fAt]))
+        fAt++;
+}
+
+inline size_t FieldSplitter::FieldEnd() const
+{
+    size_t at = fAt;
+    while (at < fLine.size()) {
+        const uint8_t c = Class(fLine[at]);
+        if (c & fSeparators)
+            break;
+        at = (c & kQuote) ? QuoteEnd(fLine, at) : at + 1;
+    }
+    return at;
+}
+
+inline bool FieldSplitter::Next(std::string_view* field)
+{
+    if (fCollapse) {
+        while (fAt < fLine.size() && (Class(fLine[fAt]) & fSeparators))
+            fAt++;
+    }
+    if (fAt >= fLine.size() && !fFieldDue)
+        return false;
+    const size_t end = FieldEnd();
+    *field = fLine.substr(fAt, end - fAt);
+    fAt = end;
+    SkipBlanks();
+    fFieldDue = false;
+    if (!fCollapse && fAt < fLine.size() && (Class(fLine[fAt]) & (kComma | kSemicolon))) {
+        fAt++; // the ',' or ';'
+        SkipBlanks();
+        fFieldDue = true;
+    }
+    return true;
+}
 
 #endif

@@ -36,6 +36,8 @@ LineFormat LineParser::FormatOf(std::string_view line) const
         return fFormat;
     if (line.front() == '{')
         return LineFormat::Json;
+    if (!FieldSplitter::MayStartWithPair(line))
+        return LineFormat::Columns;
     std::string_view first;
     FieldSplitter(line, FieldSplitter::Style::Pairs).Next(&first);
     Pair pair;
@@ -47,6 +49,8 @@ LineFormat LineParser::FormatOf(std::string_view line) const
 
 void LineParser::ParseColumns(std::string_view line, LineSink* sink)
 {
+    if (!fColumns.HeaderPending() && StreamColumns(line, sink))
+        return;
     fCells.clear();
     bool anyNumber = false;
     FieldSplitter splitter(line, FieldSplitter::Style::Columns);
@@ -64,17 +68,37 @@ void LineParser::ParseColumns(std::string_view line, LineSink* sink)
         return;
     }
     fColumns.DataLine(fCells.size());
-    for (size_t column = 0; column < fCells.size(); column++) {
-        const Cell& cell = fCells[column];
-        if (cell.text.empty())
-            continue; // an empty cell holds no sample
-        const int32 probe =
-            cell.isNumber ? fColumns.ProbeOf(column, fProbes) : ProbeTable::kNoProbe;
-        if (probe == ProbeTable::kNoProbe)
-            sink->BadToken(cell.text);
-        else
-            sink->Sample(probe, cell.value);
-    }
+    for (size_t column = 0; column < fCells.size(); column++)
+        TakeCell(column, fCells[column], sink);
+}
+
+// The common case in one pass: no header waits for its first data line, and
+// the line starts with a number, so it is a data line whatever follows.
+bool LineParser::StreamColumns(std::string_view line, LineSink* sink)
+{
+    FieldSplitter splitter(line, FieldSplitter::Style::Columns);
+    Cell cell{{}, 0, false};
+    if (!splitter.Next(&cell.text) || !ParseNumber(cell.text, &cell.value))
+        return false;
+    cell.isNumber = true;
+    size_t column = 0;
+    do {
+        TakeCell(column++, cell, sink);
+        if (!splitter.Next(&cell.text))
+            return true;
+        cell.isNumber = ParseNumber(cell.text, &cell.value);
+    } while (true);
+}
+
+void LineParser::TakeCell(size_t column, const Cell& cell, LineSink* sink)
+{
+    if (cell.text.empty())
+        return; // an empty cell holds no sample
+    const int32 probe = cell.isNumber ? fColumns.ProbeOf(column, fProbes) : ProbeTable::kNoProbe;
+    if (probe == ProbeTable::kNoProbe)
+        sink->BadToken(cell.text);
+    else
+        sink->Sample(probe, cell.value);
 }
 
 void LineParser::ParsePairs(std::string_view line, LineSink* sink)
@@ -106,7 +130,7 @@ bool LineParser::SplitPair(std::string_view token, Pair* pair)
     size_t equals = std::string_view::npos, colon = std::string_view::npos;
     for (size_t at = 0; at < token.size() && equals == std::string_view::npos;) {
         const char c = token[at];
-        if (c == '"' || c == '\'') {
+        if (FieldSplitter::IsQuote(c)) {
             at = FieldSplitter::QuoteEnd(token, at);
             continue;
         }

@@ -38,7 +38,15 @@ private:
     };
 
     LineFormat FormatOf(std::string_view line) const;
+    struct Cell {
+        std::string_view text;
+        float value;
+        bool isNumber;
+    };
+
     void ParseColumns(std::string_view line, LineSink* sink);
+    bool StreamColumns(std::string_view line, LineSink* sink);
+    void TakeCell(size_t column, const Cell& cell, LineSink* sink);
     void ParsePairs(std::string_view line, LineSink* sink);
     void ParsePair(std::string_view token, LineSink* sink);
     static bool SplitPair(std::string_view token, Pair* pair);
@@ -47,12 +55,6 @@ private:
     const LineFormat fFormat;
     ColumnNames fColumns;
     JsonLine fJson;
-    struct Cell {
-        std::string_view text;
-        float value;
-        bool isNumber;
-    };
-
     // The fields of the line in hand, kept for their room.
     std::vector<Cell> fCells;
 };

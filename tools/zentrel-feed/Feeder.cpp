@@ -19,9 +19,10 @@ const char* const kStandardInput = "-";
 } // namespace
 
 Feeder::Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops)
-    : fOptions(options), fViewer(std::move(viewer)), fStops(stops),
-      fParser(&fProbes, options.format, options.names),
-      fBatch(options.id, options.window, kit::flat::kMaxMessageSize)
+    : fOptions(options), fStops(stops), fParser(&fProbes, options.format, options.names),
+      fBatch(std::make_unique<SampleBatch>(options.id, kit::flat::kMaxMessageSize)),
+      fSender(std::move(viewer), options.window,
+              std::make_unique<SampleBatch>(options.id, kit::flat::kMaxMessageSize))
 {
 }
 
@@ -119,13 +120,16 @@ void Feeder::Sample(int32 probe, float value)
 {
     if (fEnding == Ending::BadToken || fEnding == Ending::ViewerGone)
         return;
-    if (!fBatch.Fits(fProbes, probe))
-        Send();
-    if (fBatch.Count() == 0)
+    if (!fBatch->Add(fProbes, probe, value)) {
+        Send(); // full: it goes as it is
+        if (fEnding == Ending::ViewerGone)
+            return;
+        fBatch->Add(fProbes, probe, value);
+    }
+    if (fBatch->Count() == 1)
         fSendBy = Clock::now() + std::chrono::milliseconds(fOptions.flushMs);
-    fBatch.Add(fProbes, probe, value);
     fSamples++;
-    if (fBatch.Count() >= fOptions.batch)
+    if (fBatch->Count() >= fOptions.batch)
         Send();
 }
 
@@ -143,7 +147,7 @@ void Feeder::BadToken(std::string_view token)
 // Till the batch is due; without limit while it is empty.
 int Feeder::WaitMs() const
 {
-    if (fBatch.Count() == 0)
+    if (fBatch->Count() == 0)
         return -1;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(fSendBy - Clock::now());
     return left.count() > 0 ? int(left.count()) : 0;
@@ -151,21 +155,18 @@ int Feeder::WaitMs() const
 
 void Feeder::SendIfDue()
 {
-    if (fBatch.Count() > 0 && Clock::now() >= fSendBy)
+    if (fBatch->Count() > 0 && Clock::now() >= fSendBy)
         Send();
 }
 
 void Feeder::Send()
 {
-    if (fEnding == Ending::ViewerGone || fBatch.Count() == 0)
+    if (fEnding == Ending::ViewerGone || fBatch->Count() == 0)
         return;
-    BMessage message = fBatch.Take(fProbes);
-    if (fViewer->SendMessage(&message) != B_OK) {
+    if (!fSender.Hand(&fBatch)) {
         fEnding = Ending::ViewerGone;
         ReportGone();
-        return;
     }
-    fSentAny = true;
 }
 
 // Sends the rest, writes everything out, and makes sure the viewer was
@@ -173,9 +174,9 @@ void Feeder::Send()
 int Feeder::Finish()
 {
     Send();
-    fViewer.reset();
-    if (fSentAny && fEnding != Ending::ViewerGone &&
-        !BMessenger(fOptions.signature.c_str()).IsValid()) {
+    const bool delivered = fSender.Finish();
+    if (fEnding != Ending::ViewerGone &&
+        (!delivered || (fSender.SentAny() && !BMessenger(fOptions.signature.c_str()).IsValid()))) {
         fEnding = Ending::ViewerGone;
         ReportGone();
     }

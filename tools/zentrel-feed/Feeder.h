@@ -10,6 +10,7 @@
 #ifndef ZENTREL_FEED_FEEDER_H
 #define ZENTREL_FEED_FEEDER_H
 
+#include "BatchSender.h"
 #include "FeedOptions.h"
 #include "LineParser.h"
 #include "LineReader.h"
@@ -60,16 +61,15 @@ private:
     void ReportGone() const;
 
     const FeedOptions& fOptions;
-    std::unique_ptr<BMessenger> fViewer;
     StopSignals* const fStops;
     int fStopSignal = 0;
     ProbeTable fProbes;
     LineParser fParser;
-    SampleBatch fBatch;
+    std::unique_ptr<SampleBatch> fBatch;
+    BatchSender fSender;
     Clock::time_point fSendBy; // of the batch's first sample
     Ending fEnding = Ending::None;
     bool fInputFailed = false;
-    bool fSentAny = false;
 
     std::string fInputName; // of the input being read, for reports
     int64 fLineNumber = 0;

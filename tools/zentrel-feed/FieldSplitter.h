@@ -11,6 +11,8 @@
 #ifndef ZENTREL_FEED_FIELD_SPLITTER_H
 #define ZENTREL_FEED_FIELD_SPLITTER_H
 
+#include "Number.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -23,6 +25,9 @@ public:
 
     // The next field; false after the last one.
     bool Next(std::string_view* field);
+    // The next field and whether it is a number (then its value is in
+    // `value`); a short decimal takes a single pass.
+    bool NextNumber(std::string_view* field, float* value, bool* isNumber);
 
     static bool IsBlank(char c) { return Class(c) & kBlank; }
     static bool IsQuote(char c) { return Class(c) & kQuote; }
@@ -58,6 +63,8 @@ private:
 
     void SkipBlanks();
     size_t FieldEnd() const;
+    bool AtEnd();
+    void Advance(size_t end, std::string_view* field);
 
     std::string_view fLine;
     uint8_t fSeparators; // the classes that end a field
@@ -84,15 +91,19 @@ inline size_t FieldSplitter::FieldEnd() const
     return at;
 }
 
-inline bool FieldSplitter::Next(std::string_view* field)
+// Passes the separators before a pairs token; true when no field is left.
+inline bool FieldSplitter::AtEnd()
 {
     if (fCollapse) {
         while (fAt < fLine.size() && (Class(fLine[fAt]) & fSeparators))
             fAt++;
     }
-    if (fAt >= fLine.size() && !fFieldDue)
-        return false;
-    const size_t end = FieldEnd();
+    return fAt >= fLine.size() && !fFieldDue;
+}
+
+// The field up to `end`, then past the separator after it.
+inline void FieldSplitter::Advance(size_t end, std::string_view* field)
+{
     *field = fLine.substr(fAt, end - fAt);
     fAt = end;
     SkipBlanks();
@@ -102,6 +113,29 @@ inline bool FieldSplitter::Next(std::string_view* field)
         SkipBlanks();
         fFieldDue = true;
     }
+}
+
+inline bool FieldSplitter::Next(std::string_view* field)
+{
+    if (AtEnd())
+        return false;
+    Advance(FieldEnd(), field);
+    return true;
+}
+
+inline bool FieldSplitter::NextNumber(std::string_view* field, float* value, bool* isNumber)
+{
+    if (AtEnd())
+        return false;
+    const size_t length = ShortDecimalLength(fLine.substr(fAt), value);
+    const size_t end = fAt + length;
+    if (length > 0 && (end == fLine.size() || (Class(fLine[end]) & fSeparators))) {
+        *isNumber = true;
+        Advance(end, field);
+        return true;
+    }
+    Advance(FieldEnd(), field);
+    *isNumber = ParseNumber(*field, value);
     return true;
 }
 

@@ -18,6 +18,11 @@ void LineParser::Parse(std::string_view line, LineSink* sink)
     line.remove_prefix(start);
     if (line.empty() || line.front() == '#')
         return;
+    // Most lines of a feed are data lines of numbers: they take one pass.
+    const bool mayBeColumns =
+        fFormat == LineFormat::Columns || (fFormat == LineFormat::Detect && line.front() != '{');
+    if (mayBeColumns && !fColumns.HeaderPending() && StreamColumns(line, sink))
+        return;
     switch (FormatOf(line)) {
     case LineFormat::Json:
         fJson.Parse(line, fProbes, sink);
@@ -49,14 +54,10 @@ LineFormat LineParser::FormatOf(std::string_view line) const
 
 void LineParser::ParseColumns(std::string_view line, LineSink* sink)
 {
-    if (!fColumns.HeaderPending() && StreamColumns(line, sink))
-        return;
     fCells.clear();
     bool anyNumber = false;
     FieldSplitter splitter(line, FieldSplitter::Style::Columns);
-    for (std::string_view field; splitter.Next(&field);) {
-        Cell cell{field, 0, false};
-        cell.isNumber = ParseNumber(field, &cell.value);
+    for (Cell cell; splitter.NextNumber(&cell.text, &cell.value, &cell.isNumber);) {
         anyNumber = anyNumber || cell.isNumber;
         fCells.push_back(cell);
     }
@@ -72,22 +73,20 @@ void LineParser::ParseColumns(std::string_view line, LineSink* sink)
         TakeCell(column, fCells[column], sink);
 }
 
-// The common case in one pass: no header waits for its first data line, and
-// the line starts with a number, so it is a data line whatever follows.
+// A line that starts with a number is a data line of columns whatever
+// follows; when no header waits for its first data line, its samples can go
+// as they are read. False, having taken nothing, for any other line.
 bool LineParser::StreamColumns(std::string_view line, LineSink* sink)
 {
     FieldSplitter splitter(line, FieldSplitter::Style::Columns);
-    Cell cell{{}, 0, false};
-    if (!splitter.Next(&cell.text) || !ParseNumber(cell.text, &cell.value))
+    Cell cell;
+    if (!splitter.NextNumber(&cell.text, &cell.value, &cell.isNumber) || !cell.isNumber)
         return false;
-    cell.isNumber = true;
-    size_t column = 0;
-    do {
-        TakeCell(column++, cell, sink);
-        if (!splitter.Next(&cell.text))
+    for (size_t column = 0;; column++) {
+        TakeCell(column, cell, sink);
+        if (!splitter.NextNumber(&cell.text, &cell.value, &cell.isNumber))
             return true;
-        cell.isNumber = ParseNumber(cell.text, &cell.value);
-    } while (true);
+    }
 }
 
 void LineParser::TakeCell(size_t column, const Cell& cell, LineSink* sink)

@@ -1,9 +1,9 @@
 // Turns the lines of a feed into samples.
 //
 // Each line is columns, pairs or a JSON object: detected per line (a line
-// starting with '{' is JSON; one whose first token is name=value or
-// name:value, with a name that is no number, is pairs; any other is
-// columns), or forced. Blank lines and lines starting with '#' are skipped,
+// starting with '{' is JSON, one starting with a number columns; one whose
+// first token is name=value or name:value, with a name that is no number,
+// is pairs; any other is columns), or forced. Blank lines and lines starting with '#' are skipped,
 // a CR before the line's end is dropped.
 //   columns: numbers separated by blanks, tabs, commas or semicolons, named
 //            by ColumnNames; a line without numbers is a header line.
@@ -40,8 +40,8 @@ private:
     LineFormat FormatOf(std::string_view line) const;
     struct Cell {
         std::string_view text;
-        float value;
-        bool isNumber;
+        float value = 0;
+        bool isNumber = false;
     };
 
     void ParseColumns(std::string_view line, LineSink* sink);

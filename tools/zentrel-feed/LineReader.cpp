@@ -1,5 +1,6 @@
 #include "LineReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -61,12 +62,23 @@ LineReader::Got LineReader::Finish(std::string_view* line, size_t end, size_t ne
     return tooLong ? Got::TooLong : Got::Line;
 }
 
+// The end of the line that starts at `from`, or null; short lines, the
+// usual ones, are cheaper to look through byte by byte than with a call.
+const char* LineReader::FindNewline(const char* from, const char* end)
+{
+    constexpr ptrdiff_t kShortLine = 16;
+    for (const char* stop = std::min(end, from + kShortLine); from < stop; from++) {
+        if (*from == '\n')
+            return from;
+    }
+    return static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+}
+
 LineReader::Got LineReader::Next(std::string_view* line)
 {
-    const char* from = fBuffer.get() + fStart + fScanned;
-    const void* newline = std::memchr(from, '\n', fEnd - fStart - fScanned);
+    const char* newline = FindNewline(fBuffer.get() + fStart + fScanned, fBuffer.get() + fEnd);
     if (newline != nullptr) {
-        const size_t end = size_t(static_cast<const char*>(newline) - fBuffer.get());
+        const size_t end = size_t(newline - fBuffer.get());
         return Finish(line, end, end + 1);
     }
     if (fEnded && (fEnd > fStart || fSkipping))

@@ -38,6 +38,7 @@ public:
     int64 LineNumber() const { return fLineNumber; }
 
 private:
+    static const char* FindNewline(const char* from, const char* end);
     void Compact();
     Got Finish(std::string_view* line, size_t end, size_t next);
 

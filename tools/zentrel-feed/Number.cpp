@@ -3,42 +3,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <iterator>
 
 namespace {
-
-// Powers of ten that a float holds exactly (5^10 < 2^24).
-constexpr float kExactPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                  1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr uint32_t kExactMantissa = uint32_t(1) << 24;
-
-// The common short decimal ("12", "-0.125") without from_chars: when its
-// digits and its power of ten are both exact floats, one correctly rounded
-// division gives the correctly rounded value. False for anything else.
-bool ParseShortDecimal(std::string_view text, float* value)
-{
-    size_t at = text.front() == '-' ? 1 : 0;
-    uint32_t mantissa = 0;
-    size_t digits = 0, fraction = 0;
-    bool point = false;
-    for (; at < text.size(); at++) {
-        const char c = text[at];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9' || ++digits > 8)
-            return false;
-        mantissa = mantissa * 10 + uint32_t(c - '0');
-        fraction += point ? 1 : 0;
-    }
-    if (digits == 0 || mantissa > kExactMantissa || fraction >= std::size(kExactPowers))
-        return false;
-    const float magnitude = float(mantissa) / kExactPowers[fraction];
-    *value = text.front() == '-' ? -magnitude : magnitude;
-    return true;
-}
 
 // A decimal beyond the range of a double: its exponent's sign tells
 // overflow from underflow.
@@ -72,7 +38,7 @@ bool ParseNumber(std::string_view text, float* value)
     }
     if (text.empty())
         return false;
-    if (ParseShortDecimal(text, value))
+    if (ShortDecimalLength(text, value) == text.size())
         return true;
     const char* const end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, *value);

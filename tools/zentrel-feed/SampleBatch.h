@@ -1,11 +1,14 @@
 // The samples read but not yet sent, and the 'stat' message that carries
 // them: "id", then one float field per probe with samples, in probe order,
-// each holding its samples in input order. The first message also carries
-// the window's "pulse_rate" and "window_position" when given.
+// each holding its samples in input order.
 //
 // The batch knows the flattened size of its message as it grows, so that
 // the caller can send before a sample would take it past `maxBytes` (the
-// wire format's limit by default).
+// wire format's limit by default); room for the window settings that ride
+// on a feed's first message is always kept.
+//
+// Filled on the reading thread, turned into a message on the sending one:
+// the batch keeps its own copy of each probe's field name.
 #ifndef ZENTREL_FEED_SAMPLE_BATCH_H
 #define ZENTREL_FEED_SAMPLE_BATCH_H
 
@@ -23,30 +26,33 @@ public:
     struct WindowSettings {
         std::optional<float> pulseRate; // microseconds
         std::optional<BPoint> position;
+
+        void AddTo(BMessage* message) const;
     };
 
-    SampleBatch(std::string id, WindowSettings first, size_t maxBytes);
+    SampleBatch(std::string id, size_t maxBytes);
 
-    // Whether one more sample of `probe` keeps the message within its limit.
-    bool Fits(const ProbeTable& probes, int32 probe) const;
-    void Add(const ProbeTable& probes, int32 probe, float value);
+    // Adds a sample, unless it would take the message past its limit.
+    bool Add(const ProbeTable& probes, int32 probe, float value);
 
     size_t Count() const { return fCount; }
-    // The flattened size of the message that Take would build now.
+    // The flattened size of the message, with its window settings.
     size_t Bytes() const { return fBytes; }
 
     // The message of every sample held; the batch is empty afterwards.
-    BMessage Take(const ProbeTable& probes);
+    BMessage Take();
 
 private:
-    static size_t FieldBytes(const std::string& name, size_t itemSize);
-    size_t MoreBytes(const ProbeTable& probes, int32 probe) const;
+    struct Field {
+        std::string name;
+        std::vector<float> values;
+    };
+
     size_t EmptyBytes() const;
 
     const std::string fId;
-    WindowSettings fFirst; // cleared once sent
     const size_t fMaxBytes;
-    std::vector<std::vector<float>> fPending; // by probe
+    std::vector<Field> fFields; // by probe
     size_t fCount = 0;
     size_t fBytes;
 };

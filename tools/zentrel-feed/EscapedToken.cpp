@@ -22,15 +22,15 @@ std::string EscapedToken(std::string_view token, size_t maxBytes)
 {
     static constexpr std::string_view kCut = "...";
     std::string escaped;
-    for (size_t i = 0; i < token.size(); i++) {
-        const std::string byte = EscapedByte(static_cast<unsigned char>(token[i]));
-        // Room for the cut mark stays unless this is the last byte.
-        const size_t reserve = i + 1 < token.size() ? kCut.size() : 0;
-        if (escaped.size() + byte.size() + reserve > maxBytes) {
-            escaped += kCut;
-            break;
+    size_t fitsWithCut = 0; // how much of `escaped` leaves room for the cut mark
+    for (char c : token) {
+        escaped += EscapedByte(static_cast<unsigned char>(c));
+        if (escaped.size() + kCut.size() <= maxBytes)
+            fitsWithCut = escaped.size();
+        if (escaped.size() > maxBytes) {
+            escaped.resize(fitsWithCut);
+            return escaped += kCut;
         }
-        escaped += byte;
     }
     return escaped;
 }

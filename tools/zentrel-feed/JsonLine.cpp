@@ -35,7 +35,8 @@ void JsonLine::Parse(std::string_view line, ProbeTable* probes, LineSink* sink)
     fProbes = probes;
     fSink = sink;
     if (!Walk(false)) {
-        sink->BadToken(line.substr(fAt < line.size() ? fAt : line.size()));
+        // An unfinished line is shown whole.
+        sink->BadToken(fAt < line.size() ? line.substr(fAt) : line);
         return;
     }
     Walk(true);
@@ -148,11 +149,12 @@ bool JsonLine::Bare(bool emit)
     return true;
 }
 
+// A string; a bad one leaves the position at its start, for the report.
 bool JsonLine::String(std::string* text)
 {
     if (fAt >= fLine.size() || fLine[fAt] != '"')
         return false;
-    fAt++;
+    const size_t start = fAt++;
     while (fAt < fLine.size()) {
         const char c = fLine[fAt++];
         if (c == '"')
@@ -160,8 +162,9 @@ bool JsonLine::String(std::string* text)
         if (c != '\\')
             *text += c;
         else if (!Escape(text))
-            return false;
+            break;
     }
+    fAt = start;
     return false;
 }
 

@@ -307,6 +307,24 @@ TEST_F(FeedEndToEnd, ATeeIntoAClosedPipeEndsCleanly)
     EXPECT_LT(SamplesOf("closed"), 2000000) << "it stopped reading";
 }
 
+// Samples read but not yet due are sent before a stop by signal.
+TEST_F(FeedEndToEnd, AStopSignalSendsWhatWasReadFirst)
+{
+    const std::string lines = CountingLines(0, 5000);
+    FifoWriter input(Path("fifo"));
+    ASSERT_TRUE(StartFeeder(
+        {"--no-start", "--id", "stopped", "--tee", "--flush", "3600000", Path("fifo")}));
+    ASSERT_TRUE(input.Open());
+    ASSERT_TRUE(input.Write(lines));
+    // The copy shows that all was read; the signal is taken before the next read.
+    ASSERT_TRUE(WaitFor([&] { return Log().size() == lines.size(); }));
+    EXPECT_EQ(SamplesOf("stopped"), 0) << "nothing was due yet";
+    ASSERT_TRUE(feeder.Signal(SIGINT));
+    EXPECT_EQ(feeder.Wait(), 128 + SIGINT);
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("stopped") == 5000; }));
+    EXPECT_EQ(Probes("stopped")[0].checksum, CountingChecksum(5000));
+}
+
 // Against no viewer, or the real program.
 class FeedWithoutViewer : public testing::Test {
 protected:

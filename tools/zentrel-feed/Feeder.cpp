@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -42,9 +43,7 @@ void Feeder::FeedInput(const std::string& input)
     fInputName = standard ? "stdin" : input;
     const int fd = standard ? STDIN_FILENO : open(input.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "zentrel-feed: cannot read %s: %s\n", input.c_str(),
-                     std::strerror(errno));
-        fInputFailed = true;
+        ReportUnreadable();
         return;
     }
     FeedFrom(fd);
@@ -59,9 +58,7 @@ void Feeder::FeedFrom(int fd)
         const LineReader::Filled filled =
             reader.Read(WaitMs(), fStops != nullptr ? fStops->Fd() : -1);
         if (filled == LineReader::Filled::Failed) {
-            std::fprintf(stderr, "zentrel-feed: cannot read %s: %s\n", fInputName.c_str(),
-                         std::strerror(errno));
-            fInputFailed = true;
+            ReportUnreadable();
             return;
         }
         if (filled == LineReader::Filled::Stopped) {
@@ -88,10 +85,7 @@ void Feeder::TakeLines(LineReader* reader)
             fParser.Parse(line, this);
         } else {
             fSkippedLines++;
-            if (fOptions.strict)
-                fEnding = Ending::BadToken;
-            if (fOptions.strict || fLongLines.Occurred(Clock::now()))
-                Report("skipped a line longer than --max-line", fLongLines);
+            BadInput("skipped a line longer than --max-line", &fLongLines);
         }
         // A bad token or a lost viewer ends the feed after this line; its
         // tee'd bytes are out already.
@@ -108,7 +102,10 @@ void Feeder::Tee(std::string_view bytes)
             bytes.remove_prefix(size_t(written));
         } else if (errno == EPIPE) {
             fEnding = Ending::TeeClosed;
-        } else if (errno != EINTR && errno != EAGAIN) {
+        } else if (errno == EAGAIN) {
+            pollfd writable{STDOUT_FILENO, POLLOUT, 0};
+            poll(&writable, 1, -1);
+        } else if (errno != EINTR) {
             std::fprintf(stderr, "zentrel-feed: cannot write standard output: %s\n",
                          std::strerror(errno));
             fEnding = Ending::TeeFailed;
@@ -138,10 +135,7 @@ void Feeder::BadToken(std::string_view token)
     if (fEnding == Ending::BadToken)
         return;
     fSkippedTokens++;
-    if (fOptions.strict)
-        fEnding = Ending::BadToken;
-    if (fOptions.strict || fBadTokens.Occurred(Clock::now()))
-        Report("skipped '" + EscapedToken(token) + "'", fBadTokens);
+    BadInput("skipped '" + EscapedToken(token) + "'", &fBadTokens);
 }
 
 // Till the batch is due; without limit while it is empty.
@@ -200,14 +194,26 @@ int Feeder::Finish()
     }
 }
 
-void Feeder::Report(const std::string& what, const ReportLimiter& limiter) const
+// Reported as `limiter` allows; with --strict, always, and the end.
+void Feeder::BadInput(const std::string& what, ReportLimiter* limiter)
 {
+    if (fOptions.strict)
+        fEnding = Ending::BadToken;
+    else if (!limiter->Occurred(Clock::now()))
+        return;
     std::string held;
-    if (limiter.Held() > 0)
-        held = " (" + std::to_string(limiter.Held()) + " more since the last report)";
+    if (limiter->Held() > 0)
+        held = " (" + std::to_string(limiter->Held()) + " more since the last report)";
     std::fprintf(stderr, "zentrel-feed: %s:%lld: %s%s%s\n", fInputName.c_str(),
                  static_cast<long long>(fLineNumber), what.c_str(), held.c_str(),
                  fOptions.strict ? "; stopping (--strict)" : "");
+}
+
+void Feeder::ReportUnreadable()
+{
+    std::fprintf(stderr, "zentrel-feed: cannot read %s: %s\n", fInputName.c_str(),
+                 std::strerror(errno));
+    fInputFailed = true;
 }
 
 void Feeder::ReportGone() const

@@ -57,7 +57,8 @@ private:
     void SendIfDue();
     void Send();
     int Finish();
-    void Report(const std::string& what, const ReportLimiter& limiter) const;
+    void BadInput(const std::string& what, ReportLimiter* limiter);
+    void ReportUnreadable();
     void ReportGone() const;
 
     const FeedOptions& fOptions;

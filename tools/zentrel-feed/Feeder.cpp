@@ -2,10 +2,6 @@
 
 #include "EscapedToken.h"
 
-#include "kit/private/app/FlatFormat.h"
-
-#include <Message.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,11 +15,12 @@ const char* const kStandardInput = "-";
 
 } // namespace
 
-Feeder::Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops)
+Feeder::Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops,
+               size_t maxMessageBytes)
     : fOptions(options), fStops(stops), fParser(&fProbes, options.format, options.names),
-      fBatch(std::make_unique<SampleBatch>(options.id, kit::flat::kMaxMessageSize)),
+      fBatch(std::make_unique<SampleBatch>(options.id, maxMessageBytes)),
       fSender(std::move(viewer), options.window,
-              std::make_unique<SampleBatch>(options.id, kit::flat::kMaxMessageSize))
+              std::make_unique<SampleBatch>(options.id, maxMessageBytes))
 {
 }
 

@@ -35,8 +35,10 @@ public:
     static constexpr int kNoViewer = 2;
     static constexpr int kViewerGone = 3;
 
-    // `stops`, when given, end the feed after a last send.
-    Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops);
+    // `stops`, when given, end the feed after a last send. A message holds
+    // at most `maxMessageBytes`, flattened.
+    Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops,
+           size_t maxMessageBytes);
 
     // Feeds every input; the exit status.
     int Run();

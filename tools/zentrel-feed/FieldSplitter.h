@@ -32,15 +32,15 @@ public:
     static bool IsBlank(char c) { return Class(c) & kBlank; }
     static bool IsQuote(char c) { return Class(c) & kQuote; }
     static bool IsPairSplit(char c) { return Class(c) & kPairSplit; }
-    // Whether the first token of a pairs line may be name=value or
-    // name:value: it holds an '=', a ':' or a quote.
+    // Whether the first token of a line may be name=value or name:value: it
+    // holds an '=', a ':' or a quote before the first separator of columns.
     static bool MayStartWithPair(std::string_view line)
     {
         for (char c : line) {
             const uint8_t found = Class(c);
             if (found & (kPairSplit | kQuote))
                 return true;
-            if (found & (kBlank | kComma))
+            if (found & (kBlank | kComma | kSemicolon))
                 return false;
         }
         return false;

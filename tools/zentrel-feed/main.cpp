@@ -4,6 +4,8 @@
 #include "StopSignals.h"
 #include "ViewerLauncher.h"
 
+#include "kit/private/app/FlatFormat.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -43,6 +45,6 @@ int main(int argc, char** argv)
                      options->noStart ? ", and --no-start forbids starting one" : "");
         return Feeder::kNoViewer;
     }
-    Feeder feeder(*options, std::move(viewer), &stops);
+    Feeder feeder(*options, std::move(viewer), &stops, kit::flat::kMaxMessageSize);
     return feeder.Run();
 }

@@ -130,6 +130,7 @@ TEST(LineParser, Columns)
         {"a quoted cell holds separators", {"\"1,5\" 2"}, "!\"1,5\" 2=2"},
         {"bad tokens are skipped, columns kept", {"1 x 3", "4 5 0x6"}, "1=1 !x 3=3 1=4 2=5 !0x6"},
         {"a time of day is no pair", {"12:30:01 5"}, "!12:30:01 2=5"},
+        {"a number first makes columns", {"1;a=2", "3 b=4"}, "1=1 !a=2 1=3 !b=4"},
         {"CRLF", {"1 2\r"}, "1=1 2=2"},
         {"skipped lines", {"", "   ", "\t", "# 1 2", "  # 3", "\r"}, ""},
         {"forced columns", {"a=1 2"}, "!a=1 2=2", LineFormat::Columns},

@@ -1,11 +1,10 @@
-// SIGINT and SIGTERM as events: blocked (in this thread and every thread
-// started after), readable on a descriptor. Once one has been taken, they
-// are unblocked again, so that a second one ends the program at once, even
-// while it waits for a slow viewer.
+// SIGINT and SIGTERM as events. Both are blocked in this thread and in every
+// thread started after; a watching thread takes the first one and makes it
+// readable on a descriptor, and from then on leaves them unblocked, so that
+// a second one ends the program at once, even while it waits for a viewer
+// that takes nothing.
 #ifndef ZENTREL_FEED_STOP_SIGNALS_H
 #define ZENTREL_FEED_STOP_SIGNALS_H
-
-#include <csignal>
 
 class StopSignals {
 public:
@@ -14,14 +13,13 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // Readable once a signal is pending; -1 when none could be made.
+    // Readable once a signal came; -1 when none can be watched.
     int Fd() const { return fFd; }
-    // The number of the pending signal (SIGTERM when none can be read).
+    // The number of the signal that came (SIGTERM when none can be read).
     int Take();
 
 private:
-    sigset_t fSignals;
-    int fFd;
+    int fFd = -1;
 };
 
 #endif

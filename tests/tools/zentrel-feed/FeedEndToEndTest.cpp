@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -91,6 +92,32 @@ uint64 CountingChecksum(int64 count)
     return sum;
 }
 
+// Writes lines until the pipe stays full: its reader has stopped, not just
+// fallen behind for a moment. The number of lines then written, counting
+// from `first`; `first` when the pipe took far more than any buffer on the
+// way can hold.
+int64 FillPipe(FifoWriter* input, int64 first)
+{
+    using namespace std::chrono_literals;
+    constexpr int64 kChunk = 500; // under PIPE_BUF: written whole or not at all
+    constexpr int64 kBound = 20000000;
+    constexpr auto kStaysFull = 500ms;
+    int64 lines = first;
+    auto fullSince = std::chrono::steady_clock::now();
+    while (lines < kBound) {
+        const std::string chunk = CountingLines(lines, kChunk);
+        if (input->TryWrite(chunk)) {
+            lines += kChunk;
+            fullSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - fullSince > kStaysFull) {
+            return lines;
+        } else {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    return first;
+}
+
 struct ProbeState {
     std::string name;
     int32 count = 0;
@@ -163,6 +190,19 @@ protected:
         window->Unlock();
         return probes;
     }
+    // Returns once the application has worked through a queue that may be
+    // full, so that the fixture's quit request finds room.
+    void DrainFullQueue()
+    {
+        BMessage marker = Stat("\x01drained");
+        ASSERT_TRUE(WaitFor([&] { return app->PostMessage(&marker) == B_OK; }));
+        ASSERT_TRUE(WaitFor([&] {
+            ZentrelWin* window = LockedWindow("\x01drained");
+            if (window != nullptr)
+                window->Unlock();
+            return window != nullptr;
+        }));
+    }
     int32 SamplesOf(const std::string& id)
     {
         int32 total = 0;
@@ -206,23 +246,39 @@ TEST_F(FeedEndToEnd, ASlowViewerHoldsTheProducerBackWithoutLoss)
 
     ZentrelWin* window = LockedWindow("slow");
     ASSERT_NE(window, nullptr);
-    int64 lines = 1;
-    constexpr int64 kChunk = 500; // under PIPE_BUF: written whole or not at all
-    constexpr int64 kBound = 20000000;
-    while (lines < kBound && input.TryWrite(CountingLines(lines, kChunk)))
-        lines += kChunk;
+    const int64 lines = FillPipe(&input, 1);
     window->Unlock();
-    EXPECT_LT(lines, kBound) << "the pipe never filled";
+    ASSERT_GT(lines, 1) << "the pipe never filled";
 
     ASSERT_TRUE(input.Write(CountingLines(lines, 100000)));
-    lines += 100000;
     input.Close();
     EXPECT_EQ(feeder.Wait(), 0) << Log();
-    ASSERT_TRUE(WaitFor([&] { return SamplesOf("slow") >= lines; }));
+    const int64 total = lines + 100000;
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("slow") >= total; }));
     const std::vector<ProbeState> probes = Probes("slow");
     ASSERT_EQ(probes.size(), 1u);
-    EXPECT_EQ(probes[0].count, lines);
-    EXPECT_EQ(probes[0].checksum, CountingChecksum(lines));
+    EXPECT_EQ(probes[0].count, total);
+    EXPECT_EQ(probes[0].checksum, CountingChecksum(total));
+}
+
+// The first stop waits for the viewer to take the last batch; a second
+// signal ends a feed that the viewer holds up. (Two of a kind could merge
+// into one while pending: the second is another.)
+TEST_F(FeedEndToEnd, ASecondStopSignalEndsAFeedHeldUpByTheViewer)
+{
+    FifoWriter input(Path("fifo"));
+    ASSERT_TRUE(StartFeeder({"--no-start", "--id", "held", "--batch", "100", Path("fifo")}));
+    ASSERT_TRUE(input.Open());
+    ASSERT_TRUE(input.Write(CountingLines(0, 1)));
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("held") == 1; }));
+    ZentrelWin* window = LockedWindow("held");
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(FillPipe(&input, 1), 1) << "the pipe never filled";
+    ASSERT_TRUE(feeder.Signal(SIGINT));
+    ASSERT_TRUE(feeder.Signal(SIGTERM));
+    EXPECT_EQ(feeder.Wait(), std::nullopt) << "ended by the signal";
+    window->Unlock();
+    DrainFullQueue();
 }
 
 TEST_F(FeedEndToEnd, FilesInTurnWithNamesAndWindowSettings)

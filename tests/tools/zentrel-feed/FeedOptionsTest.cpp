@@ -1,0 +1,128 @@
+// The command line, and the small helpers of reports.
+#include "FeedOptions.h"
+#include "EscapedToken.h"
+#include "ReportLimiter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<FeedOptions> Parse(const std::vector<std::string>& args, std::string* error)
+{
+    return FeedOptions::Parse(args, error);
+}
+
+TEST(FeedOptions, Defaults)
+{
+    std::string error;
+    const auto options = Parse({}, &error);
+    ASSERT_TRUE(options.has_value());
+    EXPECT_EQ(options->id, "zentrel-feed");
+    EXPECT_EQ(options->format, LineFormat::Detect);
+    EXPECT_EQ(options->maxLine, size_t(1) << 20);
+    EXPECT_EQ(options->batch, 65536u);
+    EXPECT_EQ(options->flushMs, 20);
+    EXPECT_FALSE(options->window.pulseRate.has_value());
+    EXPECT_FALSE(options->window.position.has_value());
+    EXPECT_EQ(options->inputs, std::vector<std::string>{"-"});
+}
+
+TEST(FeedOptions, EveryOption)
+{
+    std::string error;
+    const auto options = Parse({"--id",
+                                "vm",
+                                "--names=a,b,,c",
+                                "--format",
+                                "pairs",
+                                "--strict",
+                                "--max-line",
+                                "100",
+                                "--batch=10",
+                                "--flush",
+                                "0",
+                                "--pulse-rate",
+                                "100000",
+                                "--position=40,-60",
+                                "--tee",
+                                "--no-start",
+                                "--verbose",
+                                "--signature",
+                                "application/x-other",
+                                "a.csv",
+                                "-",
+                                "--",
+                                "--tee"},
+                               &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->id, "vm");
+    EXPECT_EQ(options->names, (std::vector<std::string>{"a", "b", "", "c"}));
+    EXPECT_EQ(options->format, LineFormat::Pairs);
+    EXPECT_TRUE(options->strict && options->tee && options->noStart && options->verbose);
+    EXPECT_EQ(options->maxLine, 100u);
+    EXPECT_EQ(options->batch, 10u);
+    EXPECT_EQ(options->flushMs, 0);
+    EXPECT_EQ(options->window.pulseRate, 100000.0f);
+    EXPECT_EQ(options->window.position, BPoint(40, -60));
+    EXPECT_EQ(options->signature, "application/x-other");
+    EXPECT_EQ(options->inputs, (std::vector<std::string>{"a.csv", "-", "--tee"}));
+}
+
+TEST(FeedOptions, RefusedWithAReason)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--id"}, "--id needs a value"},
+        {{"--id="}, "--id takes a non-empty window id, not ''"},
+        {{"--format", "xml"}, "--format takes columns, pairs, json or auto, not 'xml'"},
+        {{"--batch", "0"}, "--batch takes samples from 1 to 16777216, not '0'"},
+        {{"--batch", "16777217"}, "--batch takes samples from 1 to 16777216, not '16777217'"},
+        {{"--max-line", "15"}, "--max-line takes bytes from 16 to 1073741824, not '15'"},
+        {{"--flush", "-1"}, "--flush takes milliseconds from 0 to 3600000, not '-1'"},
+        {{"--flush", "5ms"}, "--flush takes milliseconds from 0 to 3600000, not '5ms'"},
+        {{"--pulse-rate", "0"}, "--pulse-rate takes microseconds above 0, not '0'"},
+        {{"--pulse-rate", "inf"}, "--pulse-rate takes microseconds above 0, not 'inf'"},
+        {{"--position", "1"}, "--position takes X,Y, not '1'"},
+        {{"--position", "1,2,3"}, "--position takes X,Y, not '1,2,3'"},
+        {{"--position", "1,nan"}, "--position takes X,Y, not '1,nan'"},
+        {{"--strict=yes"}, "unknown option '--strict=yes'"},
+    };
+    for (const auto& [args, reason] : cases) {
+        std::string error;
+        EXPECT_FALSE(Parse(args, &error).has_value()) << args[0];
+        EXPECT_EQ(error, reason);
+    }
+}
+
+TEST(EscapedToken, PrintableAsItIsOthersEscapedCutTo80Bytes)
+{
+    EXPECT_EQ(EscapedToken("abc 1.5"), "abc 1.5");
+    EXPECT_EQ(EscapedToken("a\\b\t\r\x1b\x7f\xc3\xa9"), "a\\\\b\\t\\r\\x1b\\x7f\\xc3\\xa9");
+    EXPECT_EQ(EscapedToken(std::string(80, 'x')), std::string(80, 'x'));
+    EXPECT_EQ(EscapedToken(std::string(81, 'x')), std::string(77, 'x') + "...");
+    // An escape is never cut in half.
+    const std::string escaped = EscapedToken(std::string(76, 'x') + "\x01\x02");
+    EXPECT_EQ(escaped, std::string(76, 'x') + "...");
+    EXPECT_LE(EscapedToken(std::string(1000, '\x01')).size(), 80u);
+}
+
+TEST(ReportLimiter, TheFirstThenOnePerInterval)
+{
+    using namespace std::chrono_literals;
+    ReportLimiter limiter(10s);
+    const ReportLimiter::Clock::time_point start{};
+    EXPECT_TRUE(limiter.Occurred(start));
+    EXPECT_EQ(limiter.Held(), 0);
+    EXPECT_FALSE(limiter.Occurred(start + 1s));
+    EXPECT_FALSE(limiter.Occurred(start + 9s));
+    EXPECT_TRUE(limiter.Occurred(start + 10s));
+    EXPECT_EQ(limiter.Held(), 2);
+    EXPECT_FALSE(limiter.Occurred(start + 19s));
+    EXPECT_TRUE(limiter.Occurred(start + 60s));
+    EXPECT_EQ(limiter.Held(), 1);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// A batch's message: its fields and values in order, and a size that never
+// passes its limit.
+#include "SampleBatch.h"
+#include "WireSizes.h"
+
+#include "kit/private/message/FlatFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The feeder's sizes of the wire format are the kit's.
+static_assert(wire::kHeaderSize == kit::flat::kHeaderSize &&
+              wire::kFieldHeaderSize == kit::flat::kFieldHeaderSize &&
+              wire::kMaxMessageSize == kit::flat::kMaxMessageSize &&
+              wire::kMaxNameLength == kit::flat::kMaxNameLength);
+
+std::vector<float> Floats(const BMessage& message, const char* name)
+{
+    std::vector<float> values;
+    float value;
+    for (int32 i = 0; message.FindFloat(name, i, &value) == B_OK; i++)
+        values.push_back(value);
+    return values;
+}
+
+TEST(SampleBatch, OneFieldPerProbeInProbeOrder)
+{
+    ProbeTable probes;
+    const int32 b = probes.Find("b"), a = probes.Find("a");
+    SampleBatch batch("feed", 1 << 20);
+    for (auto [probe, value] : {std::pair{a, 1.0f}, {b, 2.0f}, {a, 3.0f}, {b, 4.0f}, {a, 5.0f}})
+        ASSERT_TRUE(batch.Add(probes, probe, value));
+    EXPECT_EQ(batch.Count(), 5u);
+    BMessage message = batch.Take();
+    EXPECT_EQ(message.what, uint32('stat'));
+    EXPECT_STREQ(message.FindString("id"), "feed");
+    const char* name = nullptr;
+    type_code type;
+    ASSERT_EQ(message.GetInfo(B_FLOAT_TYPE, 0, &name, &type), B_OK);
+    EXPECT_STREQ(name, "b");
+    EXPECT_EQ(Floats(message, "b"), (std::vector<float>{2, 4}));
+    EXPECT_EQ(Floats(message, "a"), (std::vector<float>{1, 3, 5}));
+    EXPECT_EQ(batch.Count(), 0u);
+    EXPECT_TRUE(Floats(batch.Take(), "a").empty()) << "taken samples are gone";
+}
+
+// The size it counts is the flattened size, window settings included, and
+// a sample that would pass the limit is refused.
+TEST(SampleBatch, StaysWithinItsLimit)
+{
+    ProbeTable probes;
+    const int32 probe = probes.Find("value");
+    for (size_t limit : {size_t(200), size_t(1000), size_t(4096)}) {
+        SampleBatch batch("a-window", limit);
+        std::vector<float> sent;
+        while (batch.Add(probes, probe, float(sent.size())))
+            sent.push_back(float(sent.size()));
+        ASSERT_FALSE(sent.empty());
+        EXPECT_LE(batch.Bytes(), limit);
+        EXPECT_GT(batch.Bytes() + sizeof(float), limit);
+        const size_t counted = batch.Bytes();
+        BMessage message = batch.Take();
+        SampleBatch::WindowSettings{100000.0f, BPoint(40, 60)}.AddTo(&message);
+        EXPECT_EQ(size_t(message.FlattenedSize()), counted) << limit;
+        EXPECT_EQ(Floats(message, "value"), sent);
+        EXPECT_TRUE(batch.Add(probes, probe, 1)) << "room again after Take";
+    }
+}
+
+TEST(SampleBatch, WindowSettings)
+{
+    BMessage message('stat');
+    SampleBatch::WindowSettings{}.AddTo(&message);
+    EXPECT_TRUE(message.IsEmpty());
+    SampleBatch::WindowSettings{100000.0f, BPoint(40, 60)}.AddTo(&message);
+    float rate = 0;
+    BPoint where;
+    EXPECT_EQ(message.FindFloat("pulse_rate", &rate), B_OK);
+    EXPECT_EQ(rate, 100000.0f);
+    EXPECT_EQ(message.FindPoint("window_position", &where), B_OK);
+    EXPECT_EQ(where, BPoint(40, 60));
+}
+
+} // namespace

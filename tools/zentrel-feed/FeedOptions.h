@@ -1,0 +1,35 @@
+// The command line of zentrel-feed.
+#ifndef ZENTREL_FEED_OPTIONS_H
+#define ZENTREL_FEED_OPTIONS_H
+
+#include "LineParser.h"
+#include "SampleBatch.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct FeedOptions {
+    std::string id = "zentrel-feed";
+    std::vector<std::string> names;
+    LineFormat format = LineFormat::Detect;
+    bool strict = false;
+    size_t maxLine = 1 << 20;
+    size_t batch = 65536;
+    int flushMs = 20;
+    SampleBatch::WindowSettings window;
+    bool tee = false;
+    bool noStart = false;
+    bool verbose = false;
+    std::string signature = "application/x-vnd.tolvek-zentrel";
+    std::vector<std::string> inputs; // "-" is standard input
+    bool help = false;
+    bool version = false;
+
+    // The options, or a one-line reason in `error`.
+    static std::optional<FeedOptions> Parse(const std::vector<std::string>& args,
+                                            std::string* error);
+    static const char* Usage();
+};
+
+#endif

@@ -1,0 +1,20 @@
+// Where the samples and the bad tokens of parsed lines go.
+#ifndef ZENTREL_FEED_LINE_SINK_H
+#define ZENTREL_FEED_LINE_SINK_H
+
+#include <SupportDefs.h>
+
+#include <string_view>
+
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+
+    // One sample of a probe of the ProbeTable, in input order.
+    virtual void Sample(int32 probe, float value) = 0;
+    // A token of a data line that gives no sample: not a number, or a name
+    // that no probe can have.
+    virtual void BadToken(std::string_view token) = 0;
+};
+
+#endif

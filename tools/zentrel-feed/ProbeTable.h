@@ -1,0 +1,43 @@
+// The probes that a feed has named so far, numbered in order of first
+// appearance, with the float field that carries each in a 'stat' message.
+//
+// A name that the message itself uses ("id", "pulse_rate",
+// "window_position") gets a '_' appended, so that vmstat's "id" column stays
+// a probe; a name that no field can carry (a NUL byte inside, or longer than
+// the wire format allows) gets no probe.
+#ifndef ZENTREL_FEED_PROBE_TABLE_H
+#define ZENTREL_FEED_PROBE_TABLE_H
+
+#include <SupportDefs.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class ProbeTable {
+public:
+    static constexpr int32 kNoProbe = -1;
+
+    // The number of the probe named `name`, added when it is new; kNoProbe
+    // when no field can carry the name.
+    int32 Find(std::string_view name);
+
+    int32 Count() const { return int32(fFields.size()); }
+    // The field name of a probe.
+    const std::string& FieldName(int32 probe) const { return fFields[size_t(probe)]; }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+
+    std::unordered_map<std::string, int32, Hash, std::equal_to<>> fByName;
+    std::vector<std::string> fFields;
+};
+
+#endif

@@ -1,0 +1,28 @@
+// Says on standard error that lines of a target were skipped: the first
+// skipped line, then at most one line per 10 s, escaped and cut short.
+#ifndef ZENTREL_SCRAPE_SKIP_REPORTER_H
+#define ZENTREL_SCRAPE_SKIP_REPORTER_H
+
+#include "ScrapeReader.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class SkipReporter {
+public:
+    static constexpr double kQuietSeconds = 10;
+
+    // The line to write after a scrape at `now` (seconds), if any.
+    std::optional<std::string> Note(const ScrapeResult& result, double now);
+
+    // The text made safe and short for a terminal: quotes and backslashes
+    // escaped, other bytes outside printable ASCII as \xHH.
+    static std::string Escaped(std::string_view text);
+
+private:
+    std::optional<double> fLastReport;
+    size_t fUnreported = 0; // skipped since the last report
+};
+
+#endif

@@ -1,0 +1,95 @@
+#include "WindowBook.h"
+
+#include <cmath>
+
+namespace {
+
+// Fields that the viewer reads as the window's id and settings, not as probes.
+const char* const kReservedNames[] = {"id", "pulse_rate", "window_position"};
+
+} // namespace
+
+WindowBook::WindowBook(size_t maxSeries) : fMaxSeries(maxSeries) {}
+
+bool WindowBook::Reserved(const std::string& probe)
+{
+    for (const char* name : kReservedNames)
+        if (probe == name)
+            return true;
+    return false;
+}
+
+// The value to show for a reading, if any: a gauge's value; a counter's
+// increase per second since its last reading, counted from 0 after a fall
+// (a reset); the last rate again when no time has passed.
+std::optional<double> WindowBook::Shown(Series& series, const Reading& reading, double time)
+{
+    if (!reading.rate)
+        return reading.value;
+    if (std::isnan(reading.value)) {
+        series.hasLast = false; // no base for the next rate
+        return std::nullopt;
+    }
+    if (series.hasLast && time <= series.lastTime)
+        return series.lastRate;
+    std::optional<double> rate;
+    if (series.hasLast) {
+        const double increase =
+            reading.value >= series.last ? reading.value - series.last : reading.value;
+        rate = increase / (time - series.lastTime);
+    }
+    series.hasLast = true;
+    series.last = reading.value;
+    series.lastTime = time;
+    series.lastRate = rate;
+    return rate;
+}
+
+std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings, double now,
+                                            std::vector<std::string>* notices)
+{
+    fRound++;
+    StringMap<size_t> updateOf; // window id -> index in `updates`
+    std::vector<WindowUpdate> updates;
+    StringMap<size_t> leftOut;
+    for (const Reading& reading : readings) {
+        if (Reserved(reading.probe))
+            continue;
+        Window& window = fWindows[reading.window];
+        const auto [update, added] = updateOf.try_emplace(reading.window, updates.size());
+        if (added)
+            updates.push_back({reading.window, {}});
+        auto series = window.series.find(reading.probe);
+        if (series == window.series.end()) {
+            if (window.series.size() >= fMaxSeries) {
+                leftOut[reading.window]++;
+                continue;
+            }
+            series = window.series.try_emplace(reading.probe).first;
+        }
+        Series& state = series->second;
+        if (state.round == fRound)
+            continue; // two series with one probe name: the first is shown
+        if (state.rate != reading.rate || state.timed != reading.timestamp.has_value()) {
+            // A series whose type changed, or whose clock did, starts again.
+            state = Series();
+            state.rate = reading.rate;
+            state.timed = reading.timestamp.has_value();
+        }
+        state.round = fRound;
+        const double time = reading.timestamp ? double(*reading.timestamp) / 1000 : now;
+        const std::optional<double> shown = Shown(state, reading, time);
+        const float value = shown ? static_cast<float>(*shown) : 0.0f;
+        if (shown && std::isfinite(value))
+            updates[update->second].values.push_back({reading.probe, value});
+    }
+    for (const auto& [id, count] : leftOut) {
+        Window& window = fWindows[id];
+        if (window.toldLeftOut || count == 0)
+            continue;
+        window.toldLeftOut = true;
+        notices->push_back("window " + id + ": " + std::to_string(count) +
+                           " series left out, past --max-series " + std::to_string(fMaxSeries));
+    }
+    return updates;
+}

@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Far beyond any real series. Longer texts are not matched: std::regex
+// recurses per character and would run out of stack on a huge label value.
+constexpr size_t kLongestSeries = 4096;
+
+} // namespace
+
 ScrapeReader::ScrapeReader(SeriesSelector& selector, std::string windowLabel)
     : fSelector(selector), fWindowLabel(std::move(windowLabel))
 {
@@ -11,7 +19,6 @@ ScrapeResult ScrapeReader::Read(std::string_view body, const std::string& defaul
 {
     fResult = ScrapeResult();
     fFamilies.Clear();
-    fSeen.clear();
     fDefaultWindow = &defaultWindow;
     fParser.Parse(body, *this);
     return std::move(fResult);
@@ -30,12 +37,12 @@ void ScrapeReader::OnSample(const Sample& sample)
     const SeriesRole role = fFamilies.RoleOf(sample.name, hasLe);
     fNames.Take(sample);
     fNames.FullText(&fFullText);
-    if (!fSelector.Shows(sample.name, fFullText, role))
-        return;
-    if (!fSeen.insert(fFullText).second) {
-        OnMalformed(sample.line, fFullText, "a series seen before in this scrape");
+    if (fFullText.size() > kLongestSeries) {
+        OnMalformed(sample.line, fFullText, "a series longer than 4096 bytes");
         return;
     }
+    if (!fSelector.Shows(sample.name, fFullText, role))
+        return;
     Reading reading;
     const std::string_view window = fWindowLabel.empty() ? "" : fNames.Value(fWindowLabel);
     reading.window = window.empty() ? *fDefaultWindow : std::string(window);
@@ -43,11 +50,19 @@ void ScrapeReader::OnSample(const Sample& sample)
     reading.rate = IsRate(role);
     reading.value = sample.value;
     reading.timestamp = sample.timestamp;
+    reading.line = sample.line;
     fResult.readings.push_back(std::move(reading));
 }
 
 void ScrapeReader::OnMalformed(size_t line, std::string_view text, std::string_view reason)
 {
-    if (fResult.skipped++ == 0)
-        fResult.firstSkipped = SkippedLine{line, std::string(text), std::string(reason)};
+    fResult.Skip(line, text, reason);
+}
+
+// Keeps the earliest line skipped.
+void ScrapeResult::Skip(size_t line, std::string_view text, std::string_view reason)
+{
+    skipped++;
+    if (!firstSkipped || line < firstSkipped->line)
+        firstSkipped = SkippedLine{line, std::string(text), std::string(reason)};
 }

@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 struct Reading {
@@ -22,6 +21,7 @@ struct Reading {
     bool rate = false; // a counter: shown as its increase per second
     double value = 0;
     std::optional<int64_t> timestamp; // milliseconds, when the exposition gave one
+    size_t line = 0;
 };
 
 struct SkippedLine {
@@ -35,6 +35,8 @@ struct ScrapeResult {
     size_t samples = 0;            // every sample line that parsed
     size_t skipped = 0;            // malformed lines and repeated series
     std::optional<SkippedLine> firstSkipped;
+
+    void Skip(size_t line, std::string_view text, std::string_view reason);
 };
 
 class ScrapeReader : private ExpositionSink {
@@ -55,7 +57,6 @@ private:
     ExpositionParser fParser;
     MetricFamilies fFamilies;
     SeriesNames fNames;
-    std::unordered_set<std::string> fSeen; // full texts of the series read in this body
     std::string fFullText;
     const std::string* fDefaultWindow = nullptr;
     ScrapeResult fResult;

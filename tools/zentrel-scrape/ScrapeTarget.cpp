@@ -15,13 +15,16 @@ std::vector<WindowUpdate> ScrapeTarget::Take(const FetchOutcome& outcome, double
     std::vector<WindowUpdate> updates;
     std::string error = outcome.error;
     if (error.empty()) {
-        const ScrapeResult result = fReader.Read(outcome.body, fWindow);
-        if (const auto note = fSkips.Note(result, now))
-            notices->push_back(fUrl.shown + ": " + *note);
+        ScrapeResult result = fReader.Read(outcome.body, fWindow);
+        std::vector<const Reading*> repeated;
         if (result.samples == 0 && result.skipped > 0)
             error = "the response is not in the text exposition format";
         else
-            updates = fBook.Apply(result.readings, now, notices);
+            updates = fBook.Apply(result.readings, now, &repeated, notices);
+        for (const Reading* reading : repeated)
+            result.Skip(reading->line, reading->probe, "a series given twice; the first is shown");
+        if (const auto note = fSkips.Note(result, now))
+            notices->push_back(fUrl.shown + ": " + *note);
     }
     SetHealth(error, notices);
     KeepOwnWindow(&updates);

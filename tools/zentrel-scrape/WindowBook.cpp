@@ -46,6 +46,7 @@ std::optional<double> WindowBook::Shown(Series& series, const Reading& reading, 
 }
 
 std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings, double now,
+                                            std::vector<const Reading*>* repeated,
                                             std::vector<std::string>* notices)
 {
     fRound++;
@@ -68,8 +69,10 @@ std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings
             series = window.series.try_emplace(reading.probe).first;
         }
         Series& state = series->second;
-        if (state.round == fRound)
-            continue; // two series with one probe name: the first is shown
+        if (state.round == fRound) {
+            repeated->push_back(&reading);
+            continue;
+        }
         if (state.rate != reading.rate || state.timed != reading.timestamp.has_value()) {
             // A series whose type changed, or whose clock did, starts again.
             state = Series();

@@ -28,8 +28,11 @@ public:
 
     // The values of one scrape, made at `now` (seconds on a steady clock):
     // one update per window that had readings, in the order of the readings.
-    // Lines for standard error go to `notices`.
+    // A reading of a probe that had one already in this scrape (a series
+    // given twice) is left out and goes to `repeated`; lines for standard
+    // error go to `notices`.
     std::vector<WindowUpdate> Apply(const std::vector<Reading>& readings, double now,
+                                    std::vector<const Reading*>* repeated,
                                     std::vector<std::string>* notices);
 
 private:

@@ -38,8 +38,9 @@ TinyHttpServer::Handler Redirects()
         if (location.empty())
             TinyHttpServer::Respond(200, "arrived 1\n")(socket, path, {});
         else
-            TinyHttpServer::SendAll(socket, "HTTP/1.1 302 Found\r\nLocation: " + location +
-                                                "\r\nContent-Length: 0\r\n\r\n");
+            TinyHttpServer::SendAll(socket,
+                                    "HTTP/1.1 302 Found\r\nLocation: " + location +
+                                        "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     };
 }
 

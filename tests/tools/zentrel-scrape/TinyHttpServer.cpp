@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,6 +11,14 @@
 namespace {
 
 constexpr int kPollMs = 20;
+
+// Loopback requests of this test and of the programs it starts never go to
+// a proxy named in the environment.
+void KeepOffProxies()
+{
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+}
 
 int ListenOnLoopback(int* port)
 {
@@ -62,6 +71,7 @@ std::string ReadRequestPath(int fd, const std::atomic<bool>& stopping)
 
 int FreeLoopbackPort()
 {
+    KeepOffProxies();
     int port = 0;
     const int fd = ListenOnLoopback(&port);
     if (fd >= 0)
@@ -71,6 +81,7 @@ int FreeLoopbackPort()
 
 TinyHttpServer::TinyHttpServer(Handler handler) : fHandler(std::move(handler))
 {
+    KeepOffProxies();
     fListener = ListenOnLoopback(&fPort);
     if (fListener >= 0)
         fAcceptor = std::thread([this] { Accept(); });

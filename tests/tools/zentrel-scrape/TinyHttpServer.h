@@ -1,6 +1,7 @@
 // An HTTP server on 127.0.0.1 and a free port, for targets that behave as a
 // test needs: a canned answer, no answer at all, an endless body. Each
-// connection is served on a thread of its own.
+// connection is served on a thread of its own. Making one, or asking for a
+// free port, sets no_proxy for this process and the programs it starts.
 #ifndef ZENTREL_TESTS_TINY_HTTP_SERVER_H
 #define ZENTREL_TESTS_TINY_HTTP_SERVER_H
 

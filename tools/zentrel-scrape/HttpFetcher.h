@@ -33,10 +33,11 @@ public:
 
 private:
     struct Transfer;
+    void Configure(Transfer& transfer) const;
     void Finish(Transfer& transfer, int code);
 
     FetchLimits fLimits;
-    void* fMulti = nullptr;
+    void* fMulti = nullptr; // a CURLM, which libcurl declares as void
     std::vector<std::unique_ptr<Transfer>> fTransfers;
 };
 

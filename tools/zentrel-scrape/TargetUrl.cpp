@@ -27,8 +27,11 @@ std::string Part(CURLU* url, CURLUPart part, unsigned int flags = 0)
 std::optional<TargetUrl> TargetUrl::Parse(const std::string& text, std::string* error)
 {
     const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    // Allows characters such as the braces and quotes of a federate query.
-    if (url == nullptr || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) {
+    // Braces and quotes, as in a federate query, pass as they are; spaces
+    // between a selector's matchers are encoded.
+    const unsigned int flags = CURLU_ALLOW_SPACE | CURLU_URLENCODE;
+    if (url == nullptr ||
+        curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) {
         *error = "'" + text + "' is not a URL";
         return std::nullopt;
     }
@@ -38,7 +41,7 @@ std::optional<TargetUrl> TargetUrl::Parse(const std::string& text, std::string* 
         return std::nullopt;
     }
     TargetUrl target;
-    target.url = text;
+    target.url = Part(url.get(), CURLUPART_URL);
     target.hostPort =
         Part(url.get(), CURLUPART_HOST) + ":" + Part(url.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
     curl_url_set(url.get(), CURLUPART_USER, nullptr, 0);

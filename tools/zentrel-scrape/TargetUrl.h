@@ -6,7 +6,7 @@
 #include <string>
 
 struct TargetUrl {
-    std::string url;      // as given, for the transfer
+    std::string url;      // for the transfer, spaces encoded
     std::string hostPort; // "host:port", the port filled in from the scheme
     std::string shown;    // for messages: without user, password and query
 

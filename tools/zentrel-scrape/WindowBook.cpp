@@ -1,6 +1,7 @@
 #include "WindowBook.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -45,6 +46,27 @@ std::optional<double> WindowBook::Shown(Series& series, const Reading& reading, 
     return rate;
 }
 
+// The series' state when it has a probe or gets one now; nothing when the
+// window is full.
+WindowBook::Series* WindowBook::Admit(Window& window, const std::string& probe)
+{
+    const auto known = window.series.find(probe);
+    if (known != window.series.end())
+        return &known->second;
+    if (window.series.size() >= fMaxSeries)
+        return nullptr;
+    return &window.series.try_emplace(probe).first->second;
+}
+
+// A value the viewer's floats hold; nothing for NaN, infinities and values
+// beyond a float's range.
+std::optional<float> WindowBook::AsFloat(std::optional<double> value)
+{
+    if (!value || !(std::fabs(*value) <= std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(*value);
+}
+
 std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings, double now,
                                             std::vector<const Reading*>* repeated,
                                             std::vector<std::string>* notices)
@@ -56,43 +78,41 @@ std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings
     for (const Reading& reading : readings) {
         if (Reserved(reading.probe))
             continue;
-        Window& window = fWindows[reading.window];
         const auto [update, added] = updateOf.try_emplace(reading.window, updates.size());
         if (added)
             updates.push_back({reading.window, {}});
-        auto series = window.series.find(reading.probe);
-        if (series == window.series.end()) {
-            if (window.series.size() >= fMaxSeries) {
-                leftOut[reading.window]++;
-                continue;
-            }
-            series = window.series.try_emplace(reading.probe).first;
+        Series* state = Admit(fWindows[reading.window], reading.probe);
+        if (state == nullptr) {
+            leftOut[reading.window]++;
+            continue;
         }
-        Series& state = series->second;
-        if (state.round == fRound) {
+        if (state->round == fRound) {
             repeated->push_back(&reading);
             continue;
         }
-        if (state.rate != reading.rate || state.timed != reading.timestamp.has_value()) {
+        if (state->rate != reading.rate || state->timed != reading.timestamp.has_value()) {
             // A series whose type changed, or whose clock did, starts again.
-            state = Series();
-            state.rate = reading.rate;
-            state.timed = reading.timestamp.has_value();
+            *state = Series();
+            state->rate = reading.rate;
+            state->timed = reading.timestamp.has_value();
         }
-        state.round = fRound;
+        state->round = fRound;
         const double time = reading.timestamp ? double(*reading.timestamp) / 1000 : now;
-        const std::optional<double> shown = Shown(state, reading, time);
-        const float value = shown ? static_cast<float>(*shown) : 0.0f;
-        if (shown && std::isfinite(value))
-            updates[update->second].values.push_back({reading.probe, value});
+        if (const std::optional<float> value = AsFloat(Shown(*state, reading, time)))
+            updates[update->second].values.push_back({reading.probe, *value});
     }
+    TellLeftOut(leftOut, notices);
+    return updates;
+}
+
+void WindowBook::TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices)
+{
     for (const auto& [id, count] : leftOut) {
         Window& window = fWindows[id];
-        if (window.toldLeftOut || count == 0)
+        if (window.toldLeftOut)
             continue;
         window.toldLeftOut = true;
         notices->push_back("window " + id + ": " + std::to_string(count) +
                            " series left out, past --max-series " + std::to_string(fMaxSeries));
     }
-    return updates;
 }

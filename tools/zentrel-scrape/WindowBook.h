@@ -49,7 +49,10 @@ private:
         StringMap<Series> series; // the series that have a probe
         bool toldLeftOut = false;
     };
+    Series* Admit(Window& window, const std::string& probe);
+    void TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices);
     static std::optional<double> Shown(Series& series, const Reading& reading, double time);
+    static std::optional<float> AsFloat(std::optional<double> value);
     static bool Reserved(const std::string& probe);
 
     size_t fMaxSeries;

@@ -71,6 +71,7 @@ TEST(TargetUrlTest, HostAndPortNameTheWindowAndSecretsStayOutOfMessages)
         const char* url;
         const char* hostPort;
         const char* shown;
+        const char* fetched = nullptr; // when not `url`
     };
     const Case cases[] = {
         {"http://localhost:9100/metrics", "localhost:9100", "http://localhost:9100/metrics"},
@@ -80,12 +81,15 @@ TEST(TargetUrlTest, HostAndPortNameTheWindowAndSecretsStayOutOfMessages)
          "http://[::1]:9090/federate"},
         {"https://me:secret@example.org:8443/m?token=abc#top", "example.org:8443",
          "https://example.org:8443/m"},
+        {"http://p:9090/federate?match[]={job=\"node\", instance=~\"a.*\"}", "p:9090",
+         "http://p:9090/federate",
+         "http://p:9090/federate?match[]={job=\"node\",+instance=~\"a.*\"}"},
     };
     for (const Case& c : cases) {
         std::string error;
         const std::optional<TargetUrl> url = TargetUrl::Parse(c.url, &error);
         ASSERT_TRUE(url.has_value()) << c.url << ": " << error;
-        EXPECT_EQ(url->url, c.url);
+        EXPECT_EQ(url->url, c.fetched != nullptr ? c.fetched : c.url);
         EXPECT_EQ(url->hostPort, c.hostPort);
         EXPECT_EQ(url->shown, c.shown);
     }

@@ -124,6 +124,7 @@ void HttpFetcher::Finish(Transfer& transfer, int code)
 {
     curl_multi_remove_handle(fMulti, transfer.easy);
     FetchOutcome& outcome = transfer.outcome;
+    outcome.finished = std::chrono::steady_clock::now();
     const auto result = static_cast<CURLcode>(code);
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         outcome.error = "the response is larger than " + std::to_string(fLimits.maxBytes) +

@@ -4,6 +4,7 @@
 #ifndef ZENTREL_SCRAPE_HTTP_FETCHER_H
 #define ZENTREL_SCRAPE_HTTP_FETCHER_H
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ struct FetchLimits {
 struct FetchOutcome {
     std::string body;  // the decoded response; empty on error
     std::string error; // empty when the target answered with 2xx
+    std::chrono::steady_clock::time_point finished;
 };
 
 class HttpFetcher {

@@ -46,7 +46,7 @@ void Scraper::Run(const volatile std::sig_atomic_t& stop, const std::function<vo
         fFetcher.FetchAll(stop);
         if (stop != 0)
             break;
-        Round(Seconds(Clock::now()));
+        Round();
         if (eachRound)
             eachRound();
         const Clock::time_point next = start + std::chrono::milliseconds(fIntervalMs);
@@ -55,12 +55,15 @@ void Scraper::Run(const volatile std::sig_atomic_t& stop, const std::function<vo
     }
 }
 
-void Scraper::Round(double now)
+// Rates go by the time each response ended, not by the slowest target's.
+void Scraper::Round()
 {
     std::vector<std::string> notices;
     std::vector<WindowUpdate> updates;
     for (size_t i = 0; i < fTargets.size(); i++) {
-        std::vector<WindowUpdate> more = fTargets[i]->Take(fFetcher.Outcome(i), now, &notices);
+        const FetchOutcome& outcome = fFetcher.Outcome(i);
+        std::vector<WindowUpdate> more =
+            fTargets[i]->Take(outcome, Seconds(outcome.finished), &notices);
         std::move(more.begin(), more.end(), std::back_inserter(updates));
     }
     fViewer.Send(updates, &notices);

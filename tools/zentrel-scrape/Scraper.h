@@ -26,7 +26,7 @@ public:
     void Run(const volatile std::sig_atomic_t& stop, const std::function<void()>& eachRound = {});
 
 private:
-    void Round(double now);
+    void Round();
 
     const long fIntervalMs;
     SeriesSelector fSelector;

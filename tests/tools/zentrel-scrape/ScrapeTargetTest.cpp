@@ -180,7 +180,7 @@ TEST(ScrapeTargetTest, TableOfScrapes)
         std::vector<std::string> notices;
         for (const Scrape& scrape : c.scrapes) {
             const std::vector<WindowUpdate> updates =
-                target.Take(FetchOutcome{scrape.body, scrape.error}, scrape.time, &notices);
+                target.Take(FetchOutcome{scrape.body, scrape.error, {}}, scrape.time, &notices);
             shown += (shown.empty() ? "" : " / ") + Show(updates);
         }
         EXPECT_EQ(shown, c.shown) << c.what;

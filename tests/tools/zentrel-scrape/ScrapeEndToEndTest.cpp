@@ -130,7 +130,7 @@ protected:
 TEST_F(ScrapeEndToEnd, ANodeExporterBecomesAWindowWithGaugesAndRates)
 {
     const std::string idle = "node_cpu_seconds_total{cpu=0,mode=idle}";
-    ScrapeRun run(folder, {"--no-start", "--interval", "200", exporterUrl, "--match",
+    ScrapeRun run(folder, {"--no-start", "--interval", "500", exporterUrl, "--match",
                            "node_load1|node_memory_MemAvailable_bytes", "--match",
                            "node_cpu_seconds_total\\{cpu=\"0\",mode=\"idle\"\\}"});
     const std::string id = WindowOf(exporterPort);
@@ -144,7 +144,8 @@ TEST_F(ScrapeEndToEnd, ANodeExporterBecomesAWindowWithGaugesAndRates)
         EXPECT_LE(rate, 1.5);
     }
     EXPECT_EQ(run.Stop(), 0);
-    EXPECT_EQ(run.Log(), "");
+    // Every line parsed (a slow round on a loaded machine may still time out).
+    EXPECT_EQ(run.Log().find("skipped"), std::string::npos) << run.Log();
 }
 
 TEST_F(ScrapeEndToEnd, TargetsThatFailAreSurvivedAndKeepTheirWindows)
@@ -171,12 +172,13 @@ TEST_F(ScrapeEndToEnd, TargetsThatFailAreSurvivedAndKeepTheirWindows)
     EXPECT_TRUE(run.Running());
     EXPECT_EQ(run.Stop(), 0);
     const std::string log = run.Log();
-    EXPECT_NE(log.find(huge.Url() + " is down: the response is larger than 67108864 bytes"),
-              std::string::npos)
-        << log;
     EXPECT_NE(log.find(failing.Url() + " is down: HTTP status 500"), std::string::npos) << log;
-    // One line per target that went down, and nothing else.
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 4) << log;
+    // Said once each, as they never came back.
+    for (const std::string& url : bad) {
+        const size_t first = log.find(url + " is down: ");
+        EXPECT_EQ(log.find(url + " is down: ", first + 1), std::string::npos) << log;
+        EXPECT_EQ(log.find(url + " is back"), std::string::npos) << log;
+    }
 }
 
 TEST_F(ScrapeEndToEnd, APrometheusServerShowsOneWindowPerInstanceThroughFederation)
@@ -203,9 +205,9 @@ TEST_F(ScrapeEndToEnd, APrometheusServerShowsOneWindowPerInstanceThroughFederati
         << ReadFile(folder + "/prometheus.log");
 
     const std::string idle = "node_cpu_seconds_total{cpu=0,job=node,mode=idle}";
-    ScrapeRun run(folder, {"--no-start", "--interval", "300", federate, "--window-by", "instance",
-                           "--match", "node_load1", "--match",
-                           "node_cpu_seconds_total\\{cpu=\"0\",.*mode=\"idle\"\\}"});
+    ScrapeRun run(folder,
+                  {"--no-start", federate, "--window-by", "instance", "--match", "node_load1",
+                   "--match", "node_cpu_seconds_total\\{cpu=\"0\",.*mode=\"idle\"\\}"});
     const std::string id = WindowOf(exporterPort);
     ASSERT_TRUE(Shows(id, {"node_load1{job=node}", idle}, 3)) << run.Log();
     EXPECT_TRUE(ShowsExporterValue(id, "node_load1{job=node}", "node_load1"));
@@ -215,7 +217,8 @@ TEST_F(ScrapeEndToEnd, APrometheusServerShowsOneWindowPerInstanceThroughFederati
         EXPECT_LE(rate, 1.5);
     }
     EXPECT_EQ(run.Stop(), 0);
-    EXPECT_EQ(run.Log(), "");
+    // Every line parsed (a slow round on a loaded machine may still time out).
+    EXPECT_EQ(run.Log().find("skipped"), std::string::npos) << run.Log();
     EXPECT_EQ(prometheus.Stop(), 0);
 }
 

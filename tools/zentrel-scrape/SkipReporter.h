@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 class SkipReporter {
 public:
@@ -15,10 +14,6 @@ public:
 
     // The line to write after a scrape at `now` (seconds), if any.
     std::optional<std::string> Note(const ScrapeResult& result, double now);
-
-    // The text made safe and short for a terminal: quotes and backslashes
-    // escaped, other bytes outside printable ASCII as \xHH.
-    static std::string Escaped(std::string_view text);
 
 private:
     std::optional<double> fLastReport;

@@ -1,5 +1,7 @@
 #include "WindowBook.h"
 
+#include "TerminalText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -112,7 +114,7 @@ void WindowBook::TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::
         if (window.toldLeftOut)
             continue;
         window.toldLeftOut = true;
-        notices->push_back("window " + id + ": " + std::to_string(count) +
+        notices->push_back("window \"" + TerminalText(id) + "\": " + std::to_string(count) +
                            " series left out, past --max-series " + std::to_string(fMaxSeries));
     }
 }

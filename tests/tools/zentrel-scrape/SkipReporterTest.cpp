@@ -1,6 +1,7 @@
 // How skipped lines are told: the first at once, then at most one line per
 // 10 s with the count since, the text escaped and cut short.
 #include "SkipReporter.h"
+#include "TerminalText.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,12 @@ TEST(SkipReporterTest, FirstAtOnceThenAtMostOnePerTenSeconds)
     EXPECT_EQ(reporter.Note(Skipped(1), 21.9), std::nullopt);
 }
 
-TEST(SkipReporterTest, TextIsEscapedAndCut)
+TEST(TerminalTextTest, TextIsEscapedAndCut)
 {
-    EXPECT_EQ(SkipReporter::Escaped(std::string("a\"b\\c\x01\x7f\xc3\xa9\n\0", 11)),
+    EXPECT_EQ(TerminalText(std::string("a\"b\\c\x01\x7f\xc3\xa9\n\0", 11)),
               "a\\\"b\\\\c\\x01\\x7f\\xc3\\xa9\\x0a\\x00");
     const std::string longLine(500, 'x');
-    EXPECT_EQ(SkipReporter::Escaped(longLine), std::string(80, 'x') + "...");
+    EXPECT_EQ(TerminalText(longLine), std::string(80, 'x') + "...");
 }
 
 } // namespace

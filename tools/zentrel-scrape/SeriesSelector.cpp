@@ -5,6 +5,7 @@ namespace {
 // Enough for any exporter; a target whose series keep changing (a label
 // per request) clears the cache now and then instead of growing without end.
 constexpr size_t kMostDecisions = 100000;
+constexpr size_t kMostKeyBytes = size_t(32) << 20;
 
 } // namespace
 
@@ -60,9 +61,12 @@ bool SeriesSelector::Shows(std::string_view name, std::string_view fullText, Ser
     const auto known = fDecisions.find(std::string_view(fKey));
     if (known != fDecisions.end())
         return known->second;
-    if (fDecisions.size() >= kMostDecisions)
+    if (fDecisions.size() >= kMostDecisions || fKeyBytes >= kMostKeyBytes) {
         fDecisions.clear();
+        fKeyBytes = 0;
+    }
     const bool shown = Decide(name, fullText, role);
     fDecisions.emplace(fKey, shown);
+    fKeyBytes += fKey.size();
     return shown;
 }

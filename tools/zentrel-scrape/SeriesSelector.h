@@ -34,6 +34,7 @@ private:
     std::vector<std::regex> fDrops;
     // Keyed by the role's number and the full text.
     StringMap<bool> fDecisions;
+    size_t fKeyBytes = 0; // of the keys above
     std::string fKey;
 };
 

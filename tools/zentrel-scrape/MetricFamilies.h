@@ -1,0 +1,28 @@
+// The types that one exposition declares, and the role of each sample name
+// under them: "x_bucket" of a histogram x, "x_total" of an OpenMetrics
+// counter x, a "_total" name without a type, and so on.
+#ifndef ZENTREL_SCRAPE_METRIC_FAMILIES_H
+#define ZENTREL_SCRAPE_METRIC_FAMILIES_H
+
+#include "Exposition.h"
+#include "SeriesRole.h"
+#include "StringMap.h"
+
+#include <string>
+#include <string_view>
+
+class MetricFamilies {
+public:
+    void Clear() { fTypes.clear(); }
+    void Declare(std::string_view name, MetricType type);
+    // `hasLe`: the sample has an "le" label, as histogram buckets do.
+    SeriesRole RoleOf(std::string_view sampleName, bool hasLe) const;
+
+private:
+    const MetricType* TypeOf(std::string_view name) const;
+    static SeriesRole Untyped(std::string_view name, bool hasLe);
+
+    StringMap<MetricType> fTypes;
+};
+
+#endif

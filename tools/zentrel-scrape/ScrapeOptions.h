@@ -1,0 +1,28 @@
+// The command line of zentrel-scrape.
+#ifndef ZENTREL_SCRAPE_OPTIONS_H
+#define ZENTREL_SCRAPE_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ScrapeOptions {
+    std::vector<std::string> urls;
+    long intervalMs = 1000; // between scrapes, and each scrape's time limit
+    std::vector<std::string> matches;
+    std::vector<std::string> drops;
+    size_t maxSeries = 64; // probes per window
+    size_t maxBytes = size_t(64) << 20;
+    std::string id;       // the window of every URL; empty: each URL's host:port
+    std::string windowBy; // a label whose values name windows; empty: none
+    bool noStart = false;
+    bool help = false;
+    bool version = false;
+
+    // The options, or a one-line reason in `error`.
+    static std::optional<ScrapeOptions> Parse(const std::vector<std::string>& args,
+                                              std::string* error);
+    static const char* Usage();
+};
+
+#endif

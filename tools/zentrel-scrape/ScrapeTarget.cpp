@@ -1,0 +1,51 @@
+#include "ScrapeTarget.h"
+
+#include <algorithm>
+
+ScrapeTarget::ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& selector,
+                           const std::string& windowBy, size_t maxSeries)
+    : fUrl(std::move(url)), fWindow(std::move(window)), fByLabel(!windowBy.empty()),
+      fReader(selector, windowBy), fBook(maxSeries)
+{
+}
+
+std::vector<WindowUpdate> ScrapeTarget::Take(const FetchOutcome& outcome, double now,
+                                             std::vector<std::string>* notices)
+{
+    std::vector<WindowUpdate> updates;
+    std::string error = outcome.error;
+    if (error.empty()) {
+        ScrapeResult result = fReader.Read(outcome.body, fWindow);
+        std::vector<const Reading*> repeated;
+        if (result.samples == 0 && result.skipped > 0)
+            error = "the response is not in the text exposition format";
+        else
+            updates = fBook.Apply(result.readings, now, &repeated, notices);
+        for (const Reading* reading : repeated)
+            result.Skip(reading->line, reading->probe, "a series given twice; the first is shown");
+        if (const auto note = fSkips.Note(result, now))
+            notices->push_back(fUrl.shown + ": " + *note);
+    }
+    SetHealth(error, notices);
+    KeepOwnWindow(&updates);
+    return updates;
+}
+
+void ScrapeTarget::KeepOwnWindow(std::vector<WindowUpdate>* updates) const
+{
+    const bool shown =
+        std::any_of(updates->begin(), updates->end(),
+                    [&](const WindowUpdate& update) { return update.id == fWindow; });
+    if (!fByLabel && !shown)
+        updates->insert(updates->begin(), WindowUpdate{fWindow, {}});
+}
+
+void ScrapeTarget::SetHealth(const std::string& error, std::vector<std::string>* notices)
+{
+    const bool down = !error.empty();
+    if (down && !fDown)
+        notices->push_back(fUrl.shown + " is down: " + error);
+    if (!down && fDown)
+        notices->push_back(fUrl.shown + " is back");
+    fDown = down;
+}

@@ -1,0 +1,42 @@
+// One URL to scrape: what its responses show, and whether it is up. A
+// target that fails keeps its window; going down and coming back are said
+// once each.
+#ifndef ZENTREL_SCRAPE_SCRAPE_TARGET_H
+#define ZENTREL_SCRAPE_SCRAPE_TARGET_H
+
+#include "HttpFetcher.h"
+#include "ScrapeReader.h"
+#include "SkipReporter.h"
+#include "TargetUrl.h"
+#include "WindowBook.h"
+
+#include <string>
+#include <vector>
+
+class ScrapeTarget {
+public:
+    // `window`: the window of series without the --window-by label.
+    ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& selector,
+                 const std::string& windowBy, size_t maxSeries);
+
+    // The updates from one fetch's outcome at `now` (seconds, steady clock);
+    // lines for standard error go to `notices`.
+    std::vector<WindowUpdate> Take(const FetchOutcome& outcome, double now,
+                                   std::vector<std::string>* notices);
+    const TargetUrl& Url() const { return fUrl; }
+
+private:
+    // The target's own window, empty, when no series names another.
+    void KeepOwnWindow(std::vector<WindowUpdate>* updates) const;
+    void SetHealth(const std::string& error, std::vector<std::string>* notices);
+
+    TargetUrl fUrl;
+    std::string fWindow;
+    bool fByLabel;
+    ScrapeReader fReader;
+    WindowBook fBook;
+    SkipReporter fSkips;
+    bool fDown = false;
+};
+
+#endif

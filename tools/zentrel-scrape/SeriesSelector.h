@@ -1,0 +1,41 @@
+// Which series are shown: --match and --drop, each a list of regular
+// expressions that must match a series' whole name or its whole full text.
+// std::regex is slow and every scrape brings every series again, so the
+// decision is kept per full text.
+#ifndef ZENTREL_SCRAPE_SERIES_SELECTOR_H
+#define ZENTREL_SCRAPE_SERIES_SELECTOR_H
+
+#include "SeriesRole.h"
+#include "StringMap.h"
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SeriesSelector {
+public:
+    // Nothing, or why a pattern is not a regular expression.
+    static std::optional<std::string> Check(const std::string& pattern);
+
+    SeriesSelector(const std::vector<std::string>& matches, const std::vector<std::string>& drops);
+
+    // Without --match, every series shown by default; a histogram bucket only
+    // when a --match matches its name; nothing that a --drop matches.
+    bool Shows(std::string_view name, std::string_view fullText, SeriesRole role);
+
+private:
+    static std::vector<std::regex> Compile(const std::vector<std::string>& patterns);
+    static bool AnyMatches(const std::vector<std::regex>& patterns, std::string_view text);
+    bool Decide(std::string_view name, std::string_view fullText, SeriesRole role) const;
+
+    std::vector<std::regex> fMatches;
+    std::vector<std::regex> fDrops;
+    // Keyed by the role's number and the full text.
+    StringMap<bool> fDecisions;
+    size_t fKeyBytes = 0; // of the keys above
+    std::string fKey;
+};
+
+#endif

@@ -1,0 +1,18 @@
+#include "SkipReporter.h"
+
+#include "TerminalText.h"
+
+std::optional<std::string> SkipReporter::Note(const ScrapeResult& result, double now)
+{
+    fUnreported += result.skipped;
+    if (!result.firstSkipped || (fLastReport && now - *fLastReport < kQuietSeconds))
+        return std::nullopt;
+    const SkippedLine& line = *result.firstSkipped;
+    std::string note = "skipped line " + std::to_string(line.line) + " (" + line.reason + "): \"" +
+                       TerminalText(line.text) + "\"";
+    if (fUnreported > 1)
+        note += "; " + std::to_string(fUnreported) + " lines skipped since the last report";
+    fLastReport = now;
+    fUnreported = 0;
+    return note;
+}

@@ -1,0 +1,23 @@
+// Says on standard error that lines of a target were skipped: the first
+// skipped line, then at most one line per 10 s, escaped and cut short.
+#ifndef ZENTREL_SCRAPE_SKIP_REPORTER_H
+#define ZENTREL_SCRAPE_SKIP_REPORTER_H
+
+#include "ScrapeReader.h"
+
+#include <optional>
+#include <string>
+
+class SkipReporter {
+public:
+    static constexpr double kQuietSeconds = 10;
+
+    // The line to write after a scrape at `now` (seconds), if any.
+    std::optional<std::string> Note(const ScrapeResult& result, double now);
+
+private:
+    std::optional<double> fLastReport;
+    size_t fUnreported = 0; // skipped since the last report
+};
+
+#endif

@@ -1,0 +1,37 @@
+// The connection to the viewer: one 'stat' message per window update, and
+// when the viewer has gone, a note once and a new connection as soon as a
+// viewer runs again.
+#ifndef ZENTREL_SCRAPE_VIEWER_LINK_H
+#define ZENTREL_SCRAPE_VIEWER_LINK_H
+
+#include "WindowBook.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class BMessage;
+class BMessenger;
+
+class ViewerLink {
+public:
+    explicit ViewerLink(std::string signature);
+    ~ViewerLink();
+    ViewerLink(const ViewerLink&) = delete;
+    ViewerLink& operator=(const ViewerLink&) = delete;
+
+    // True when a viewer takes messages now.
+    bool Connect();
+    // Updates that find no viewer are dropped; lines for standard error go
+    // to `notices` when the viewer goes and when it is back.
+    void Send(const std::vector<WindowUpdate>& updates, std::vector<std::string>* notices);
+
+    static BMessage MessageFor(const WindowUpdate& update);
+
+private:
+    std::string fSignature;
+    std::unique_ptr<BMessenger> fMessenger;
+    bool fGone = false;
+};
+
+#endif

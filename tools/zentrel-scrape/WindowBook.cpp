@@ -1,0 +1,120 @@
+#include "WindowBook.h"
+
+#include "TerminalText.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Fields that the viewer reads as the window's id and settings, not as probes.
+const char* const kReservedNames[] = {"id", "pulse_rate", "window_position"};
+
+} // namespace
+
+WindowBook::WindowBook(size_t maxSeries) : fMaxSeries(maxSeries) {}
+
+bool WindowBook::Reserved(const std::string& probe)
+{
+    for (const char* name : kReservedNames)
+        if (probe == name)
+            return true;
+    return false;
+}
+
+// The value to show for a reading, if any: a gauge's value; a counter's
+// increase per second since its last reading, counted from 0 after a fall
+// (a reset); the last rate again when no time has passed.
+std::optional<double> WindowBook::Shown(Series& series, const Reading& reading, double time)
+{
+    if (!reading.rate)
+        return reading.value;
+    if (std::isnan(reading.value)) {
+        series.hasLast = false; // no base for the next rate
+        return std::nullopt;
+    }
+    if (series.hasLast && time <= series.lastTime)
+        return series.lastRate;
+    std::optional<double> rate;
+    if (series.hasLast) {
+        const double increase =
+            reading.value >= series.last ? reading.value - series.last : reading.value;
+        rate = increase / (time - series.lastTime);
+    }
+    series.hasLast = true;
+    series.last = reading.value;
+    series.lastTime = time;
+    series.lastRate = rate;
+    return rate;
+}
+
+// The series' state when it has a probe or gets one now; nothing when the
+// window is full.
+WindowBook::Series* WindowBook::Admit(Window& window, const std::string& probe)
+{
+    const auto known = window.series.find(probe);
+    if (known != window.series.end())
+        return &known->second;
+    if (window.series.size() >= fMaxSeries)
+        return nullptr;
+    return &window.series.try_emplace(probe).first->second;
+}
+
+// A value the viewer's floats hold; nothing for NaN, infinities and values
+// beyond a float's range.
+std::optional<float> WindowBook::AsFloat(std::optional<double> value)
+{
+    if (!value || !(std::fabs(*value) <= std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(*value);
+}
+
+std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings, double now,
+                                            std::vector<const Reading*>* repeated,
+                                            std::vector<std::string>* notices)
+{
+    fRound++;
+    StringMap<size_t> updateOf; // window id -> index in `updates`
+    std::vector<WindowUpdate> updates;
+    StringMap<size_t> leftOut;
+    for (const Reading& reading : readings) {
+        if (Reserved(reading.probe))
+            continue;
+        const auto [update, added] = updateOf.try_emplace(reading.window, updates.size());
+        if (added)
+            updates.push_back({reading.window, {}});
+        Series* state = Admit(fWindows[reading.window], reading.probe);
+        if (state == nullptr) {
+            leftOut[reading.window]++;
+            continue;
+        }
+        if (state->round == fRound) {
+            repeated->push_back(&reading);
+            continue;
+        }
+        if (state->rate != reading.rate || state->timed != reading.timestamp.has_value()) {
+            // A series whose type changed, or whose clock did, starts again.
+            *state = Series();
+            state->rate = reading.rate;
+            state->timed = reading.timestamp.has_value();
+        }
+        state->round = fRound;
+        const double time = reading.timestamp ? double(*reading.timestamp) / 1000 : now;
+        if (const std::optional<float> value = AsFloat(Shown(*state, reading, time)))
+            updates[update->second].values.push_back({reading.probe, *value});
+    }
+    TellLeftOut(leftOut, notices);
+    return updates;
+}
+
+void WindowBook::TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices)
+{
+    for (const auto& [id, count] : leftOut) {
+        Window& window = fWindows[id];
+        if (window.toldLeftOut)
+            continue;
+        window.toldLeftOut = true;
+        notices->push_back("window \"" + TerminalText(id) + "\": " + std::to_string(count) +
+                           " series left out, past --max-series " + std::to_string(fMaxSeries));
+    }
+}

@@ -1,0 +1,63 @@
+// The windows of one target and their probes: which series got a probe
+// (at most --max-series per window, first come first served), and the last
+// value of each counter, to show counters as rates.
+#ifndef ZENTREL_SCRAPE_WINDOW_BOOK_H
+#define ZENTREL_SCRAPE_WINDOW_BOOK_H
+
+#include "ScrapeReader.h"
+#include "StringMap.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ProbeValue {
+    std::string name;
+    float value = 0;
+};
+
+// What one 'stat' message carries.
+struct WindowUpdate {
+    std::string id;
+    std::vector<ProbeValue> values;
+};
+
+class WindowBook {
+public:
+    explicit WindowBook(size_t maxSeries);
+
+    // The values of one scrape, made at `now` (seconds on a steady clock):
+    // one update per window that had readings, in the order of the readings.
+    // A reading of a probe that had one already in this scrape (a series
+    // given twice) is left out and goes to `repeated`; lines for standard
+    // error go to `notices`.
+    std::vector<WindowUpdate> Apply(const std::vector<Reading>& readings, double now,
+                                    std::vector<const Reading*>* repeated,
+                                    std::vector<std::string>* notices);
+
+private:
+    struct Series {
+        bool rate = false;
+        bool timed = false; // its time came from the exposition
+        bool hasLast = false;
+        double last = 0;
+        double lastTime = 0;
+        std::optional<double> lastRate;
+        long round = -1; // the last round that gave it a value
+    };
+    struct Window {
+        StringMap<Series> series; // the series that have a probe
+        bool toldLeftOut = false;
+    };
+    Series* Admit(Window& window, const std::string& probe);
+    void TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices);
+    static std::optional<double> Shown(Series& series, const Reading& reading, double time);
+    static std::optional<float> AsFloat(std::optional<double> value);
+    static bool Reserved(const std::string& probe);
+
+    size_t fMaxSeries;
+    long fRound = 0;
+    StringMap<Window> fWindows;
+};
+
+#endif

@@ -3,17 +3,12 @@
 #include "Feeder.h"
 #include "StopSignals.h"
 #include "ViewerLauncher.h"
-
 #include "WireSizes.h"
+
+#include <Messenger.h>
 
 #include <csignal>
 #include <cstdio>
-
-namespace {
-
-constexpr auto kStartPatience = std::chrono::seconds(5);
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,15 +31,21 @@ int main(int argc, char** argv)
     StopSignals stops;
     std::signal(SIGPIPE, SIG_IGN);
 
-    const ViewerLauncher launcher(options->signature);
-    std::unique_ptr<BMessenger> viewer = options->noStart
-                                             ? launcher.Connect(&error)
-                                             : launcher.ConnectStarting(kStartPatience, &error);
-    if (viewer == nullptr) {
-        std::fprintf(stderr, "zentrel-feed: %s%s.\n", error.c_str(),
-                     options->noStart ? ", and --no-start forbids starting one" : "");
-        return Feeder::kNoViewer;
+    ViewerLauncher launcher(options->signature);
+    if (!launcher.Answers()) {
+        if (options->noStart) {
+            std::fprintf(stderr,
+                         "zentrel-feed: no viewer runs under %s, and --no-start forbids starting "
+                         "one.\n",
+                         options->signature.c_str());
+            return Feeder::kNoViewer;
+        }
+        if (!launcher.Start(ViewerLauncher::FindProgram(), &error)) {
+            std::fprintf(stderr, "zentrel-feed: no viewer runs, and %s.\n", error.c_str());
+            return Feeder::kNoViewer;
+        }
     }
+    auto viewer = std::make_unique<BMessenger>(options->signature.c_str());
     Feeder feeder(*options, std::move(viewer), &stops, wire::kMaxMessageSize);
     return feeder.Run();
 }

@@ -47,11 +47,13 @@ int EnsureViewer(const StatsdOptions& options, ViewerLink* link)
         return 2;
     }
     std::string error;
-    if (!ViewerLauncher::Start(ViewerLauncher::FindViewer(), options.signature, &error) ||
-        !link->Connect()) {
+    ViewerLauncher launcher(options.signature);
+    if (!launcher.Start(ViewerLauncher::FindProgram(), &error) || !link->Connect()) {
         std::fprintf(stderr, "zentrel-statsd: %s\n", error.c_str());
         return 1;
     }
+    // Nobody waits for the viewer: the kernel reaps it when it ends.
+    std::signal(SIGCHLD, SIG_IGN);
     return 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <Messenger.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -19,17 +18,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::chrono::milliseconds kLookEvery{50};
+constexpr std::chrono::milliseconds kLookEvery{10};
 
 class SpawnSettings {
 public:
     SpawnSettings()
     {
         posix_spawn_file_actions_init(&fActions);
-        posix_spawn_file_actions_addopen(&fActions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&fActions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        // Errors stay visible on a terminal; a pipe must not be held open.
+        if (!isatty(STDERR_FILENO))
+            posix_spawn_file_actions_addopen(&fActions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawnattr_init(&fAttributes);
-        // A session of its own, so that the terminal's signals stay with us;
-        // default signal handling and no blocked signals, whatever ours are.
+        // A session of its own, so that the terminal's signals stay with the
+        // client; default signal handling and no blocked signals.
         sigset_t none;
         sigset_t all;
         sigemptyset(&none);
@@ -84,7 +87,7 @@ std::string ViewerLauncher::FindProgram()
     return "zentrel";
 }
 
-bool ViewerLauncher::Listening() const
+bool ViewerLauncher::Answers() const
 {
     BMessenger messenger(fSignature.c_str());
     return messenger.IsValid();
@@ -111,15 +114,16 @@ bool ViewerLauncher::Start(const std::string& program, std::string* error,
         *error = "could not start the viewer " + program + " (" + std::strerror(failed) + ")";
         return false;
     }
+    // Another viewer may win the start and ours end at once: an answer under
+    // the signature is what counts, until the deadline.
+    bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!Listening()) {
-        if (!Running()) {
-            *error = "the viewer " + program + " ended at once";
-            return false;
-        }
+    while (!Answers()) {
+        ended = ended || !Running();
         if (std::chrono::steady_clock::now() >= deadline) {
-            *error = "the viewer " + program + " took no connection within " +
-                     std::to_string(patience.count()) + " ms";
+            *error = ended ? "the viewer " + program + " ended at once"
+                           : "the viewer " + program + " took no messages within " +
+                                 std::to_string(patience.count()) + " ms";
             return false;
         }
         std::this_thread::sleep_for(kLookEvery);

@@ -1,6 +1,6 @@
 """Builds flattened messages byte by byte, so that tests can write valid and
 deliberately broken input without going through the encoder (the twin of
-tests/support/FlatBytes.h)."""
+tests/kit/app/FlatBytes.h)."""
 
 import struct
 

@@ -182,7 +182,7 @@ def _float_field(flags, reserved, name_length):
 
 
 def _malformed():
-    """The malformed messages of tests/support/MessageDecoderTest.cpp."""
+    """The malformed messages of tests/kit/app/MessageDecoderTest.cpp."""
     return {
         "bad magic": FlatBytes().raw(b"KMSX").u8(1).u8(0).u16(0).u32(0).u32(0),
         "unknown version": FlatBytes().raw(b"KMSG").u8(2).u8(0).u16(0).u32(0).u32(0),

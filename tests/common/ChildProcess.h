@@ -24,6 +24,8 @@ public:
     std::optional<int> Stop();
     // Sends a signal; false when the child is not running.
     bool Signal(int signal) const;
+    // The running child's process id, or -1.
+    pid_t Pid() const { return fPid; }
 
     // Runs a program to its end; its exit status.
     static std::optional<int> Run(const std::string& program, const std::vector<std::string>& args,

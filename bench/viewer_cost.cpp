@@ -1,9 +1,9 @@
 // What the real viewer costs, measured from outside: the zentrel program
-// under a private Xvfb with the SDL display (and on the headless display),
-// its CPU read from /proc while it shows 10 windows of 3 probes at rest and
-// while one of them is fed 100 messages a second, then the rate at which it
-// takes one-float and 1000-float messages through its socket. One line of
-// figures per display.
+// under a private Xvfb with the SDL display (and on the headless display).
+// First the rates at which it takes one-float and 1000-float messages from
+// one connection (while it holds no other window), then its CPU, read from
+// /proc, while it shows 10 windows of 3 probes at rest and while one of them
+// is fed 100 messages a second. One line of figures per display.
 //
 //   bench_viewer_cost [--seconds N] [--display sdl|headless|both]
 #include "MessageCodes.h"
@@ -209,17 +209,11 @@ bool Measure(const std::string& display, const std::vector<std::string>& environ
              const Options& options)
 {
     Viewer viewer;
-    if (!viewer.Start(environment) || !OpenWindows(viewer)) {
+    if (!viewer.Start(environment)) {
         std::fprintf(stderr, "viewer_cost: the viewer on %s did not come up\n", display.c_str());
         return false;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // the first frames
-    const auto idle = CpuPercent(viewer.pid, options.seconds, [](Clock::time_point until) {
-        std::this_thread::sleep_until(until);
-    });
-    const auto fed = CpuPercent(viewer.pid, options.seconds,
-                                [&viewer](Clock::time_point until) { Feed(viewer, until); });
-
+    // The rates first, while the viewer holds no other window.
     BMessage one = StatFor("rate1");
     one.AddFloat("value", 1);
     const Rates messages = Rate(viewer, one, 1000000, 1);
@@ -227,6 +221,15 @@ bool Measure(const std::string& display, const std::vector<std::string>& environ
     for (int i = 0; i < 1000; i++)
         thousand.AddFloat("value", float(i));
     const Rates samples = Rate(viewer, thousand, 10000, 1000);
+
+    if (!OpenWindows(viewer))
+        return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the first frames
+    const auto idle = CpuPercent(viewer.pid, options.seconds, [](Clock::time_point until) {
+        std::this_thread::sleep_until(until);
+    });
+    const auto fed = CpuPercent(viewer.pid, options.seconds,
+                                [&viewer](Clock::time_point until) { Feed(viewer, until); });
 
     std::printf("%-8s idle 10x3: %.3f %% (threads %.3f %%) | fed 100/s: %.3f %% (threads %.3f %%) "
                 "| one-float: %.2f M msg/s (client %.0f %%) | 1000-float: %.1f M samples/s (client "

@@ -104,6 +104,15 @@ Probe* GraphView::ProbeAt(int32 index)
     return dynamic_cast<Probe*>(ChildAt(index));
 }
 
+bool GraphView::AnyTraceStale()
+{
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c); probe != nullptr && probe->TraceStale())
+            return true;
+    }
+    return false;
+}
+
 void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)
 {
     bitmap->Lock();

@@ -27,6 +27,8 @@ public:
     // new traces and the frame (releasing the lock).
     void UndrawProbes(BBitmap* bitmap, BView* view);
     void DrawProbes(BBitmap* bitmap, BView* view);
+    // Whether some probe's trace no longer shows its series or its mode.
+    bool AnyTraceStale();
 
 private:
     Probe* ProbeNamed(const char* name);

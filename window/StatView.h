@@ -31,6 +31,9 @@ private:
     BRect bitmap_frame;
     BBitmap* bitmap;
     BView* bitmap_view;
+    // The trace area on the screen no longer shows the bitmap (nothing was
+    // copied yet, or an update pass painted over it).
+    bool copy_pending = true;
 };
 
 #endif

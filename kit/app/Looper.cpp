@@ -155,14 +155,17 @@ bool BLooper::QuitRequested()
 
 bool BLooper::Lock()
 {
-    // Only the registry is asked: `this` may be a deleted looper.
-    return kit::LooperAccess::Lock(this, B_INFINITE_TIMEOUT) == B_OK;
+    return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
     // Only the registry is asked: `this` may be a deleted looper.
-    return kit::LooperAccess::Lock(this, timeout);
+    const status_t status = kit::LooperAccess::Lock(this, timeout);
+    if (status == B_OK && fPort->lock.Count() == 1 && fThread != 0 &&
+        fThread != kit::CurrentThreadId())
+        _LockedFromOtherThread();
+    return status;
 }
 
 void BLooper::Unlock()
@@ -201,6 +204,8 @@ bigtime_t BLooper::_NextWakeUp()
 }
 
 void BLooper::_Woken() {}
+
+void BLooper::_LockedFromOtherThread() {}
 
 void BLooper::_RunLoopHere()
 {

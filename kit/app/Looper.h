@@ -92,6 +92,10 @@ protected:
     // each wake-up without one; the default does nothing.
     virtual bigtime_t _NextWakeUp();
     virtual void _Woken();
+    // Called, with the lock just taken, when a thread other than the
+    // looper's own takes the lock (not again while it holds it); the default
+    // does nothing.
+    virtual void _LockedFromOtherThread();
 
     // For loopers that run their loop on a thread they already have (the
     // application runs on the thread that calls its Run()): runs the loop

@@ -6,13 +6,13 @@
 
 #include "kit/backend/Display.h"
 #include "kit/backend/headless/HeadlessDisplay.h"
-#include "kit/private/resources/AppResourceAccess.h"
-#include "kit/private/looper/ThreadId.h"
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/WindowCodes.h"
 #include "kit/private/interface/WindowSink.h"
+#include "kit/private/looper/ThreadId.h"
+#include "kit/private/resources/AppResourceAccess.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,6 +87,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             break;
         }
     }
+    _ResumePulses();
     BLooper::DispatchMessage(message, target);
 }
 
@@ -291,6 +292,7 @@ void BWindow::SetPulseRate(bigtime_t rate)
         return;
     fPulseRate = std::max<bigtime_t>(rate, 0);
     fNextPulse = 0;
+    fPulsesParked = false;
     _WakeUp();
     Unlock();
 }
@@ -298,6 +300,32 @@ void BWindow::SetPulseRate(bigtime_t rate)
 bigtime_t BWindow::PulseRate() const
 {
     return fPulseRate;
+}
+
+void BWindow::SetSkipIdlePulses(bool skip)
+{
+    if (!Lock())
+        return;
+    fSkipIdlePulses = skip;
+    _ResumePulses();
+    Unlock();
+}
+
+// Ends a pause after an idle pulse; the next pulse keeps to the old cadence.
+void BWindow::_ResumePulses()
+{
+    if (!fPulsesParked)
+        return;
+    fPulsesParked = false;
+    const bigtime_t now = system_time();
+    if (fNextPulse != 0 && fNextPulse <= now && fPulseRate > 0)
+        fNextPulse += ((now - fNextPulse) / fPulseRate + 1) * fPulseRate;
+    _WakeUp();
+}
+
+void BWindow::_LockedFromOtherThread()
+{
+    _ResumePulses();
 }
 
 // Views.
@@ -360,7 +388,7 @@ bigtime_t BWindow::_NextWakeUp()
 {
     if (fInvalid.IsValid())
         return 0;
-    if (fPulseRate <= 0 || !fTopView->_NeedsPulse())
+    if (fPulseRate <= 0 || fPulsesParked || !fTopView->_NeedsPulse())
         return B_INFINITE_TIMEOUT;
     if (fNextPulse == 0)
         fNextPulse = system_time() + fPulseRate;
@@ -369,8 +397,10 @@ bigtime_t BWindow::_NextWakeUp()
 
 void BWindow::_Woken()
 {
-    if (fPulseRate > 0 && fNextPulse != 0 && system_time() >= fNextPulse)
+    if (fPulseRate > 0 && fNextPulse != 0 && !fPulsesParked && system_time() >= fNextPulse)
         _RunPulse();
+    if (fInvalid.IsValid())
+        _ResumePulses();
     _RunUpdate();
     _Present();
 }
@@ -381,7 +411,9 @@ void BWindow::_RunPulse()
     fNextPulse += fPulseRate;
     if (fNextPulse <= now)
         fNextPulse = now + fPulseRate;
+    const uint64 changes = fCanvas->Changes();
     fTopView->_PulseTree();
+    fPulsesParked = fSkipIdlePulses && !fInvalid.IsValid() && fCanvas->Changes() == changes;
     if (kit::HeadlessDisplay* headless = kit::HeadlessDisplay::Active())
         headless->NotePulse(fNativeId);
 }

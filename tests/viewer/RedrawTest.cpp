@@ -192,24 +192,21 @@ TEST_F(Redraw, ModeMenuChoiceReachesTheProbe)
     window->Unlock();
 }
 
-// Pulses with nothing new present nothing; the first pulse after a sample
-// presents once, and what it shows is what a window that draws the same
-// series for the first time shows.
-TEST_F(Redraw, OnlyAPulseAfterAChangePresentsAndItShowsTheWholeCycle)
+// Of the pulses after a sample only the first presents (a pulse with nothing
+// new presents nothing), and what it shows is what a window that draws the
+// same series for the first time shows.
+TEST_F(Redraw, OnlyThePulseAfterAChangePresentsAndItShowsTheWholeCycle)
 {
     window->Lock();
     Send({{"load", {0, 10, 2}}});
     window->Unlock();
     AfterPulses();
     const uint64 presents = display->PresentCount(id);
-    const uint64 pulses = display->PulseCount(id);
-    ASSERT_TRUE(display->WaitForPulse(id, pulses + 2, kPatience));
-    EXPECT_EQ(display->PresentCount(id), presents) << "pulses with nothing new presented";
 
     window->Lock();
-    Send({{"load", {7}}});
+    Send({{"load", {7}}}); // inside the range: the labels stay
     window->Unlock();
-    const kit::Picture changed = AfterPulses();
+    const kit::Picture changed = AfterPulses(); // two pulses at least
     EXPECT_EQ(display->PresentCount(id), presents + 1);
 
     Probe::creation_number = 0; // the same colour as the first window's probe

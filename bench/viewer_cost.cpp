@@ -5,7 +5,7 @@
 // /proc, while it shows 10 windows of 3 probes at rest and while one of them
 // is fed 100 messages a second. One line of figures per display.
 //
-//   bench_viewer_cost [--seconds N] [--display sdl|headless|both]
+//   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
 #include "MessageCodes.h"
 #include "TemporaryDirectory.h"
 #include "XvfbServer.h"
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -38,6 +39,7 @@ constexpr auto kPatience = std::chrono::seconds(120);
 struct Options {
     int seconds = 30;
     std::string display = "both";
+    bool threads = false; // each phase's figures by thread too
 };
 
 // CPU time of the whole process (every thread, living or ended) in seconds,
@@ -62,20 +64,57 @@ double CpuSeconds(pid_t pid)
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
 }
 
-// On-CPU time of the living threads in seconds, to the nanosecond, from
-// /proc/<pid>/task/*/schedstat: finer than the clock ticks at rest.
-double ThreadSeconds(pid_t pid)
+// One living thread: its name, on-CPU seconds (to the nanosecond, from
+// schedstat: finer than the clock ticks at rest) and voluntary switches,
+// which count its wake-ups.
+struct ThreadUse {
+    std::string name;
+    double seconds = 0;
+    long long wakes = 0;
+};
+
+std::map<std::string, ThreadUse> Threads(pid_t pid)
 {
-    double total = 0;
+    std::map<std::string, ThreadUse> threads;
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream file(task.path() / "schedstat");
+        ThreadUse use;
+        std::ifstream(task.path() / "comm") >> use.name;
         long long nanoseconds = 0;
-        if (file >> nanoseconds)
-            total += double(nanoseconds) / 1e9;
+        std::ifstream(task.path() / "schedstat") >> nanoseconds;
+        use.seconds = double(nanoseconds) / 1e9;
+        std::ifstream status(task.path() / "status");
+        for (std::string key; status >> key;) {
+            if (key == "voluntary_ctxt_switches:")
+                status >> use.wakes;
+        }
+        threads[task.path().filename()] = use;
     }
-    return total;
+    return threads;
+}
+
+// What every kind of thread (all windows' threads as one) used between two
+// looks, in percent of a core and wake-ups a second.
+struct Use {
+    double percent = 0;
+    std::map<std::string, std::pair<double, double>> byKind;
+};
+
+Use Between(const std::map<std::string, ThreadUse>& before,
+            const std::map<std::string, ThreadUse>& after, double wall)
+{
+    Use use;
+    for (const auto& [tid, now] : after) {
+        const auto then = before.find(tid);
+        const ThreadUse start = then != before.end() ? then->second : ThreadUse{};
+        const std::string kind = now.name.rfind("win:", 0) == 0 ? "win:*" : now.name;
+        auto& [percent, wakes] = use.byKind[kind];
+        percent += 100.0 * (now.seconds - start.seconds) / wall;
+        wakes += double(now.wakes - start.wakes) / wall;
+        use.percent += 100.0 * (now.seconds - start.seconds) / wall;
+    }
+    return use;
 }
 
 int CountMarkers(const std::string& log)
@@ -140,16 +179,34 @@ public:
     }
 };
 
-// Percent of one core that the viewer used over `seconds`, while `during`
-// runs (it returns when the time is up).
-template <typename During>
-std::pair<double, double> CpuPercent(pid_t pid, int seconds, During during)
+// What the viewer used over `seconds` while `during` runs (it returns when
+// the time is up): percent of a core from the clock ticks of the whole
+// process, and by thread.
+struct Cost {
+    double percent = 0;
+    Use threads;
+};
+
+template <typename During> Cost Measure(pid_t pid, int seconds, During during)
 {
-    const double cpu = CpuSeconds(pid), threads = ThreadSeconds(pid);
+    const double cpu = CpuSeconds(pid);
+    const auto threads = Threads(pid);
     const auto start = Clock::now();
     during(start + std::chrono::seconds(seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return {100.0 * (CpuSeconds(pid) - cpu) / wall, 100.0 * (ThreadSeconds(pid) - threads) / wall};
+    return {100.0 * (CpuSeconds(pid) - cpu) / wall, Between(threads, Threads(pid), wall)};
+}
+
+std::string Breakdown(const Use& use)
+{
+    std::string text;
+    char part[128];
+    for (const auto& [kind, figures] : use.byKind) {
+        std::snprintf(part, sizeof part, " %s %.3f %% %.0f/s", kind.c_str(), figures.first,
+                      figures.second);
+        text += part;
+    }
+    return text;
 }
 
 BMessage StatFor(const std::string& id)
@@ -205,8 +262,8 @@ Rates Rate(Viewer& viewer, BMessage& message, int messages, int itemsPerMessage)
             100.0 * (CpuSeconds(getpid()) - clientCpu) / seconds};
 }
 
-bool Measure(const std::string& display, const std::vector<std::string>& environment,
-             const Options& options)
+bool Run(const std::string& display, const std::vector<std::string>& environment,
+         const Options& options)
 {
     Viewer viewer;
     if (!viewer.Start(environment)) {
@@ -225,19 +282,22 @@ bool Measure(const std::string& display, const std::vector<std::string>& environ
     if (!OpenWindows(viewer))
         return false;
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the first frames
-    const auto idle = CpuPercent(viewer.pid, options.seconds, [](Clock::time_point until) {
+    const Cost idle = Measure(viewer.pid, options.seconds, [](Clock::time_point until) {
         std::this_thread::sleep_until(until);
     });
-    const auto fed = CpuPercent(viewer.pid, options.seconds,
-                                [&viewer](Clock::time_point until) { Feed(viewer, until); });
+    const Cost fed = Measure(viewer.pid, options.seconds,
+                             [&viewer](Clock::time_point until) { Feed(viewer, until); });
 
     std::printf("%-8s idle 10x3: %.3f %% (threads %.3f %%) | fed 100/s: %.3f %% (threads %.3f %%) "
-                "| one-float: %.2f M msg/s (client %.0f %%) | 1000-float: %.1f M samples/s (client "
-                "%.0f %%) "
-                "| %d s phases\n",
-                display.c_str(), idle.first, idle.second, fed.first, fed.second,
-                messages.handled / 1e6, messages.client, samples.handled / 1e6, samples.client,
-                options.seconds);
+                "| one-float: %.2f M msg/s (client %.0f %%) | 1000-float: %.1f M samples/s "
+                "(client %.0f %%) | %d s phases\n",
+                display.c_str(), idle.percent, idle.threads.percent, fed.percent,
+                fed.threads.percent, messages.handled / 1e6, messages.client, samples.handled / 1e6,
+                samples.client, options.seconds);
+    if (options.threads) {
+        std::printf("  idle by thread:%s\n", Breakdown(idle.threads).c_str());
+        std::printf("  fed by thread:%s\n", Breakdown(fed.threads).c_str());
+    }
     std::fflush(stdout);
     return messages.handled > 0 && samples.handled > 0;
 }
@@ -249,18 +309,20 @@ bool MeasureOnXvfb(const Options& options)
         std::fprintf(stderr, "viewer_cost: no Xvfb: %s\n", server.Error().c_str());
         return false;
     }
-    return Measure("sdl", {"DISPLAY=" + server.Name(), "KIT_DISPLAY=sdl", "WAYLAND_DISPLAY="},
-                   options);
+    return Run("sdl", {"DISPLAY=" + server.Name(), "KIT_DISPLAY=sdl", "WAYLAND_DISPLAY="}, options);
 }
 
 Options Parse(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            options.seconds = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--display") == 0)
-            options.display = argv[i + 1];
+    for (int i = 1; i < argc; i++) {
+        const bool valued = i + 1 < argc;
+        if (std::strcmp(argv[i], "--threads") == 0)
+            options.threads = true;
+        else if (valued && std::strcmp(argv[i], "--seconds") == 0)
+            options.seconds = std::max(1, std::atoi(argv[++i]));
+        else if (valued && std::strcmp(argv[i], "--display") == 0)
+            options.display = argv[++i];
     }
     return options;
 }
@@ -274,6 +336,6 @@ int main(int argc, char** argv)
     if (options.display == "sdl" || options.display == "both")
         ok = MeasureOnXvfb(options) && ok;
     if (options.display == "headless" || options.display == "both")
-        ok = Measure("headless", {"KIT_DISPLAY=headless"}, options) && ok;
+        ok = Run("headless", {"KIT_DISPLAY=headless"}, options) && ok;
     return ok ? 0 : 1;
 }

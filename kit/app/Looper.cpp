@@ -6,6 +6,7 @@
 #include "kit/private/looper/LooperAccess.h"
 #include "kit/private/looper/LooperRegistry.h"
 #include "kit/private/looper/ThreadId.h"
+#include "kit/private/looper/ThreadName.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -120,6 +121,7 @@ thread_id BLooper::Run()
         std::thread([this, &started] {
             fThread = kit::CurrentThreadId();
             started.set_value(fThread);
+            kit::NameThisThread(_ThreadName());
             LoopThread();
         }).detach();
     } catch (const std::system_error& error) {
@@ -206,6 +208,11 @@ bigtime_t BLooper::_NextWakeUp()
 void BLooper::_Woken() {}
 
 void BLooper::_LockedFromOtherThread() {}
+
+std::string BLooper::_ThreadName() const
+{
+    return Name() != nullptr ? Name() : "looper";
+}
 
 void BLooper::_RunLoopHere()
 {

@@ -30,6 +30,7 @@
 #include <Handler.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -96,6 +97,9 @@ protected:
     // looper's own takes the lock (not again while it holds it); the default
     // does nothing.
     virtual void _LockedFromOtherThread();
+    // The name that Run() gives the looper's thread; the default is the
+    // looper's name.
+    virtual std::string _ThreadName() const;
 
     // For loopers that run their loop on a thread they already have (the
     // application runs on the thread that calls its Run()): runs the loop

@@ -323,6 +323,11 @@ void BWindow::_ResumePulses()
     _WakeUp();
 }
 
+std::string BWindow::_ThreadName() const
+{
+    return "win:" + fTitle;
+}
+
 void BWindow::_LockedFromOtherThread()
 {
     _ResumePulses();

@@ -93,6 +93,7 @@ protected:
     bigtime_t _NextWakeUp() override;
     void _Woken() override;
     void _LockedFromOtherThread() override;
+    std::string _ThreadName() const override;
 
 private:
     friend class BView;

@@ -1,5 +1,6 @@
 #include "kit/private/transport/TransportServer.h"
 
+#include "kit/private/looper/ThreadName.h"
 #include "kit/private/message/FlatFrameReader.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ void TransportServer::Stop()
 
 void TransportServer::Serve()
 {
+    NameThisThread(ProgramThreadName("net"));
     std::vector<pollfd> polled;
     while (!fStopping) {
         polled.assign({{fWakeFds[0], POLLIN, 0}, {fListenFd, POLLIN, 0}});

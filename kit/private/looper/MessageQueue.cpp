@@ -1,12 +1,40 @@
 #include "kit/private/looper/MessageQueue.h"
 
+#include <algorithm>
+
 namespace kit {
 
 MessageQueue::MessageQueue(int32 capacity) : fCapacity(capacity > 0 ? capacity : 1) {}
 
 status_t MessageQueue::Push(QueuedMessage& entry, bigtime_t timeout)
 {
-    std::unique_lock<std::mutex> guard(fMutex);
+    size_t taken = 0;
+    return Push(std::span<QueuedMessage>(&entry, 1), &taken, timeout);
+}
+
+status_t MessageQueue::Push(std::span<QueuedMessage> entries, size_t* taken, bigtime_t timeout)
+{
+    *taken = 0;
+    bool wake = false;
+    {
+        std::unique_lock<std::mutex> guard(fMutex);
+        const status_t status = WaitForRoom(guard, timeout);
+        if (status != B_OK)
+            return status;
+        const size_t room = size_t(fCapacity) - std::min(fEntries.size(), size_t(fCapacity));
+        *taken = std::min(entries.size(), room);
+        for (size_t i = 0; i < *taken; i++)
+            fEntries.push_back(std::move(entries[i]));
+        wake = fPopWaiting && *taken > 0;
+    }
+    // Woken after the unlock, the popping thread finds the lock free.
+    if (wake)
+        fArrived.notify_one();
+    return *taken == entries.size() ? B_OK : B_WOULD_BLOCK;
+}
+
+status_t MessageQueue::WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_t timeout)
+{
     auto hasRoom = [this] { return fClosed || int32(fEntries.size()) < fCapacity; };
     if (!hasRoom()) {
         if (timeout <= 0)
@@ -22,12 +50,7 @@ status_t MessageQueue::Push(QueuedMessage& entry, bigtime_t timeout)
         if (!room)
             return B_TIMED_OUT;
     }
-    if (fClosed)
-        return B_BAD_PORT_ID;
-    fEntries.push_back(std::move(entry));
-    if (fPopWaiting)
-        fArrived.notify_one();
-    return B_OK;
+    return fClosed ? B_BAD_PORT_ID : B_OK;
 }
 
 bool MessageQueue::PopAll(std::deque<QueuedMessage>& batch, const Deadline& deadline)

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 
 namespace kit {
 
@@ -34,6 +35,11 @@ public:
     // full after `timeout` microseconds; B_BAD_PORT_ID once closed. The entry
     // is left untouched unless B_OK.
     status_t Push(QueuedMessage& entry, bigtime_t timeout);
+    // Takes the entries in order, as many as there is room for, in one
+    // hand-off, after waiting up to `timeout` for room as Push does; *taken
+    // says how many. B_OK once all are taken; B_WOULD_BLOCK when the queue
+    // filled up before the last one; otherwise Push's errors, none taken.
+    status_t Push(std::span<QueuedMessage> entries, size_t* taken, bigtime_t timeout);
     // Moves every queued message into `batch` (which must be empty), waiting
     // until there is one, the deadline passes or Wake() is called. Returns
     // false when nothing was taken.
@@ -47,6 +53,8 @@ public:
     int32 Count() const;
 
 private:
+    status_t WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_t timeout);
+
     const int32 fCapacity;
     mutable std::mutex fMutex;
     std::condition_variable fArrived;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -154,16 +155,16 @@ bool TransportServer::DecodeFrames(Client& client)
     return Deliver(batch) && status == B_WOULD_BLOCK;
 }
 
-// Posts in order; while the queue is full nothing else is read.
+// Posts in order, as many at a time as the queue takes; while it is full
+// nothing else is read.
 bool TransportServer::Deliver(std::vector<QueuedMessage>& batch)
 {
-    for (QueuedMessage& entry : batch) {
-        status_t status;
-        while ((status = fPort->queue.Push(entry, kPostSlice)) == B_TIMED_OUT) {
-            if (fStopping)
-                return false;
-        }
-        if (status != B_OK)
+    std::span<QueuedMessage> rest(batch);
+    while (!rest.empty()) {
+        size_t taken = 0;
+        const status_t status = fPort->queue.Push(rest, &taken, kPostSlice);
+        rest = rest.subspan(taken);
+        if (status == B_TIMED_OUT ? fStopping.load() : status != B_OK && status != B_WOULD_BLOCK)
             return false;
     }
     return true;

@@ -102,6 +102,7 @@ void BWindow::Show()
         if (fNativeId == 0)
             _CreateNative();
         kit::Display::Get().ShowWindow(fNativeId);
+        _WakeUp(); // what changed while hidden is presented now
     }
     if (!fRunning) {
         fRunning = true;
@@ -138,6 +139,9 @@ void BWindow::_CreateNative()
     style.popupMenu = fFeel == kit::kMenuWindowFeel;
     kit::Display& display = kit::Display::Get();
     fNativeId = display.CreateWindow(fTitle, ToPixelRect(fFrame), style, fSink.get());
+    const kit::PixelRect screen = display.ScreenFrame();
+    fScreen = BRect(screen.left, screen.top, screen.left + screen.width - 1,
+                    screen.top + screen.height - 1);
     _GiveIcons();
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
 }
@@ -440,15 +444,24 @@ void BWindow::_RunUpdate()
     fCanvas->SetUpdateClip(std::nullopt);
 }
 
+// A hidden window, or one wholly off the screen, keeps its changes for the
+// present after it is shown or moved back.
 void BWindow::_Present()
 {
+    if (fNativeId == 0 || IsHidden() || !_OnScreen())
+        return;
     kit::PixelBox changed = fCanvas->TakeChanged();
-    if (changed.IsEmpty() || fNativeId == 0)
+    if (changed.IsEmpty())
         return;
     const kit::Surface& surface = fCanvas->GetSurface();
     kit::Display::Get().Present(fNativeId, fBacking.data(), surface.width, surface.height,
                                 surface.width,
                                 {changed.left, changed.top, changed.Width(), changed.Height()});
+}
+
+bool BWindow::_OnScreen() const
+{
+    return !fScreen.IsValid() || fFrame.Intersects(fScreen);
 }
 
 // Mouse events, "where" in window coordinates, go to the view under the

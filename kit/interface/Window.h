@@ -109,6 +109,7 @@ private:
     void _ResumePulses();
     void _RunUpdate();
     void _Present();
+    bool _OnScreen() const;
     void _DispatchMouse(BMessage* message);
 
     BRect fFrame;
@@ -128,6 +129,7 @@ private:
     BRect fInvalid; // window coordinates, pending update
     std::unique_ptr<kit::WindowSink> fSink;
     int32 fNativeId = 0;
+    BRect fScreen; // the screen, as the window was created
     bool fRunning = false;
     std::atomic<bool> fWakePending{false};
 };

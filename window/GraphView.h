@@ -33,6 +33,7 @@ public:
 private:
     Probe* ProbeNamed(const char* name);
     Probe* AddProbe(const char* name);
+    void AddValues(Probe* probe, BMessage* message, const char* field);
     BRect NextRowFrame();
     void FitRows(const Probe* last);
     Probe* ProbeAt(int32 index);

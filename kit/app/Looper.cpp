@@ -163,9 +163,9 @@ bool BLooper::Lock()
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
     // Only the registry is asked: `this` may be a deleted looper.
-    const status_t status = kit::LooperAccess::Lock(this, timeout);
-    if (status == B_OK && fPort->lock.Count() == 1 && fThread != 0 &&
-        fThread != kit::CurrentThreadId())
+    bool first = false;
+    const status_t status = kit::LooperAccess::Lock(this, timeout, &first);
+    if (status == B_OK && first && fThread != 0 && fThread != kit::CurrentThreadId())
         _LockedFromOtherThread();
     return status;
 }

@@ -157,16 +157,23 @@ bool BLooper::QuitRequested()
 
 bool BLooper::Lock()
 {
-    return LockWithTimeout(B_INFINITE_TIMEOUT) == B_OK;
+    return _Lock(this, B_INFINITE_TIMEOUT) == B_OK;
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
-    // Only the registry is asked: `this` may be a deleted looper.
+    return _Lock(this, timeout);
+}
+
+// Static, so that nothing of `looper`, which may be a deleted looper, is
+// touched before the registry has said that it lives.
+status_t BLooper::_Lock(BLooper* looper, bigtime_t timeout)
+{
     bool first = false;
-    const status_t status = kit::LooperAccess::Lock(this, timeout, &first);
-    if (status == B_OK && first && fThread != 0 && fThread != kit::CurrentThreadId())
-        _LockedFromOtherThread();
+    const status_t status = kit::LooperAccess::Lock(looper, timeout, &first);
+    if (status == B_OK && first && looper->fThread != 0 &&
+        looper->fThread != kit::CurrentThreadId())
+        looper->_LockedFromOtherThread();
     return status;
 }
 

@@ -114,6 +114,7 @@ protected:
 private:
     friend class kit::LooperAccess;
 
+    static status_t _Lock(BLooper* looper, bigtime_t timeout);
     void LoopThread();
     void Loop();
     void DispatchQueued(kit::QueuedMessage& entry);

@@ -60,8 +60,13 @@ void RedrawCycle(benchmark::State& state)
     state.SetLabel(modeName);
     Scene scene(int32(state.range(0)), int32(state.range(1)), mode);
     scene.stat->Pulse(); // the first cycle also sums the history once
-    for (auto _ : state)
+    // Pulses with nothing new do nothing: an update over the trace area
+    // before each makes it run the whole cycle.
+    const BRect traceArea(1, 1, 2, 2);
+    for (auto _ : state) {
+        scene.stat->Draw(traceArea);
         scene.stat->Pulse();
+    }
     state.counters["probes"] = double(state.range(0));
     state.counters["samples"] = double(state.range(1));
 }

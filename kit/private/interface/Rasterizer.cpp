@@ -282,10 +282,11 @@ void Rasterizer::CopyIndexed(const Surface& source, const uint32* palette, IntPo
 {
     if (area.IsEmpty())
         return;
+    const int32 width = area.Width(); // the words written could alias `area`
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint8* from = source.Row8(y + shift.y) + area.left + shift.x;
         uint32* to = fSurface.Row32(y) + area.left;
-        for (int32 x = 0; x < area.Width(); x++)
+        for (int32 x = 0; x < width; x++)
             to[x] = palette[from[x]];
     }
     Touch(area);

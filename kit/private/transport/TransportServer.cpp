@@ -19,6 +19,9 @@ namespace kit {
 namespace {
 
 const size_t kReadChunk = 256 * 1024;
+// Frames handed to the application's queue at once: few enough that it
+// starts on them while the rest of a read is decoded.
+const size_t kDeliverBatch = 64;
 const bigtime_t kPostSlice = 50000; // re-check for a stop this often while the queue is full
 const bigtime_t kReportInterval = 1000000;
 
@@ -140,15 +143,23 @@ bool TransportServer::Read(Client& client)
     return DecodeFrames(client);
 }
 
+// Hands the frames of one read on in batches, each as soon as it is
+// decoded, so that the application works on one while the next is decoded.
 bool TransportServer::DecodeFrames(Client& client)
 {
     std::vector<QueuedMessage> batch;
+    batch.reserve(kDeliverBatch);
     status_t status;
     for (;;) {
         auto message = std::make_unique<BMessage>();
         if ((status = client.frames.Next(message.get())) != B_OK)
             break;
         batch.push_back({std::move(message), 0});
+        if (batch.size() == kDeliverBatch) {
+            if (!Deliver(batch))
+                return false;
+            batch.clear();
+        }
     }
     if (status == B_BAD_DATA)
         Report("closed a client that sent a malformed frame", fBadFrames);

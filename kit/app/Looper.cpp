@@ -14,6 +14,15 @@
 #include <system_error>
 #include <thread>
 
+namespace {
+
+// A batch this large says that messages stream in: the loop then waits
+// without sleeping, this many microseconds at most, for the next.
+const size_t kStreamBatch = 16;
+const bigtime_t kStreamPatience = 50;
+
+} // namespace
+
 BLooper::BLooper(const char* name, int32 capacity)
     : BHandler(name), fPort(std::make_shared<kit::LooperPort>(capacity))
 {
@@ -260,10 +269,14 @@ void BLooper::Loop()
     kit::LooperLock& lock = fPort->lock;
     lock.Acquire(B_INFINITE_TIMEOUT);
     std::deque<kit::QueuedMessage> batch;
+    size_t lastBatch = 0;
     while (!fEnding) {
         const kit::Deadline deadline = kit::Deadline::At(_NextWakeUp());
         const int32 depth = lock.ReleaseAll();
+        if (lastBatch >= kStreamBatch)
+            fPort->queue.AwaitBriefly(kStreamPatience);
         fPort->queue.PopAll(batch, deadline);
+        lastBatch = batch.size();
         lock.Reacquire(depth);
         if (batch.empty() && !fEnding)
             _Woken();

@@ -4,6 +4,19 @@
 
 namespace kit {
 
+namespace {
+
+// Tells the processor that this is a wait loop (and lets a sibling
+// hyperthread run meanwhile).
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
+
 MessageQueue::MessageQueue(int32 capacity) : fCapacity(capacity > 0 ? capacity : 1) {}
 
 status_t MessageQueue::Push(QueuedMessage& entry, bigtime_t timeout)
@@ -25,6 +38,7 @@ status_t MessageQueue::Push(std::span<QueuedMessage> entries, size_t* taken, big
         *taken = std::min(entries.size(), room);
         for (size_t i = 0; i < *taken; i++)
             fEntries.push_back(std::move(entries[i]));
+        fQueued.store(int32(fEntries.size()), std::memory_order_release);
         wake = fPopWaiting && *taken > 0;
     }
     // Woken after the unlock, the popping thread finds the lock free.
@@ -67,9 +81,22 @@ bool MessageQueue::PopAll(std::deque<QueuedMessage>& batch, const Deadline& dead
     if (fEntries.empty())
         return false;
     batch.swap(fEntries);
+    fQueued.store(0, std::memory_order_relaxed);
     if (fRoomWaiters > 0)
         fRoom.notify_all();
     return true;
+}
+
+bool MessageQueue::AwaitBriefly(bigtime_t patience)
+{
+    const bigtime_t until = system_time() + patience;
+    for (int32 round = 0;; round++) {
+        if (fQueued.load(std::memory_order_acquire) > 0)
+            return true;
+        if (round % 64 == 63 && system_time() >= until)
+            return false;
+        CpuRelax();
+    }
 }
 
 void MessageQueue::Wake()
@@ -86,6 +113,7 @@ void MessageQueue::Close()
         std::lock_guard<std::mutex> guard(fMutex);
         fClosed = true;
         dropped.swap(fEntries);
+        fQueued.store(0, std::memory_order_relaxed);
         fArrived.notify_all();
         fRoom.notify_all();
     }

@@ -12,6 +12,7 @@
 
 #include "kit/private/looper/Deadline.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // until there is one, the deadline passes or Wake() is called. Returns
     // false when nothing was taken.
     bool PopAll(std::deque<QueuedMessage>& batch, const Deadline& deadline);
+    // Waits without sleeping, for up to `patience` microseconds, until a
+    // message is queued; whether one is. For a looper under a stream of
+    // messages, whose next batch is usually a moment away: the sender then
+    // need not wake it, nor it fall asleep.
+    bool AwaitBriefly(bigtime_t patience);
     // Makes the current or next PopAll return even without a message.
     void Wake();
     // Every later Push fails; queued messages are deleted.
@@ -60,6 +66,7 @@ private:
     std::condition_variable fArrived;
     std::condition_variable fRoom;
     std::deque<QueuedMessage> fEntries;
+    std::atomic<int32> fQueued{0}; // fEntries.size(), for AwaitBriefly
     int32 fRoomWaiters = 0;
     bool fPopWaiting = false;
     bool fWoken = false;

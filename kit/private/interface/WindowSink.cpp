@@ -5,8 +5,8 @@
 #include <Point.h>
 #include <Window.h>
 
-#include "kit/private/interface/WindowCodes.h"
 #include "kit/private/looper/LooperAccess.h"
+#include "kit/private/interface/WindowCodes.h"
 
 #include <memory>
 

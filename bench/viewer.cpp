@@ -14,7 +14,9 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,8 +60,13 @@ void RedrawCycle(benchmark::State& state)
     state.SetLabel(modeName);
     Scene scene(int32(state.range(0)), int32(state.range(1)), mode);
     scene.stat->Pulse(); // the first cycle also sums the history once
-    for (auto _ : state)
+    // Pulses with nothing new do nothing: an update over the trace area
+    // before each makes it run the whole cycle.
+    const BRect traceArea(1, 1, 2, 2);
+    for (auto _ : state) {
+        scene.stat->Draw(traceArea);
         scene.stat->Pulse();
+    }
     state.counters["probes"] = double(state.range(0));
     state.counters["samples"] = double(state.range(1));
 }
@@ -106,6 +113,56 @@ void Append(benchmark::State& state)
     state.counters["bytes_per_sample"] = bytes / samples;
 }
 BENCHMARK(Append)->Arg(10000000)->Unit(benchmark::kMillisecond);
+
+// Runs every pulse hook of a view tree, parents first, as the window's pulse does.
+void PulseTree(BView* view)
+{
+    if ((view->Flags() & B_PULSE_NEEDED) != 0)
+        view->Pulse();
+    for (int32 c = 0; c < view->CountChildren(); c++)
+        PulseTree(view->ChildAt(c));
+}
+
+// One whole pulse of a shown 3-probe window on the headless display: the
+// probes' and the statistics view's pulses, the update pass they ask for and
+// the present, with a new sample in every probe (fed) or none (at rest).
+void WindowPulse(benchmark::State& state)
+{
+    const bool fed = state.range(0) != 0;
+    state.SetLabel(fed ? "fed" : "at rest");
+    setenv("KIT_DISPLAY", "headless", 1);
+    ZentrelWin::WinPos = BPoint(0, 0);
+    auto* window = new ZentrelWin(BRect(100, 100, 400, 300), "pulse");
+    window->Lock();
+    window->SetPulseRate(0); // the benchmark pulses, not the window's thread
+    BMessage first(STAT_MSG);
+    for (const char* name : {"user", "system", "idle"})
+        first.AddFloat(name, 0);
+    window->MessageReceived(&first);
+    window->Show();
+    BView* graph = window->FindView("graph_view");
+    std::vector<Probe*> probes;
+    for (int32 p = 0; p < graph->CountChildren(); p++)
+        probes.push_back(dynamic_cast<Probe*>(graph->ChildAt(p)));
+    window->Unlock();
+
+    int32 i = 0;
+    for (auto _ : state) {
+        window->Lock();
+        for (Probe* probe : probes) {
+            if (fed)
+                probe->AddValue(float(i % 50));
+        }
+        for (int32 c = 0; c < window->CountChildren(); c++)
+            PulseTree(window->ChildAt(c));
+        window->UpdateIfNeeded();
+        window->Unlock();
+        i++;
+    }
+    window->Lock();
+    window->Quit();
+}
+BENCHMARK(WindowPulse)->ArgName("fed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -142,9 +142,12 @@ void Probe::AttachedToWindow()
     mode_menu->SetTargetForItems(BMessenger(this));
 }
 
+// Only a pulse after which Draw would change something asks for one: a new
+// range for the labels, or a parent's view colour not taken yet.
 void Probe::Pulse()
 {
-    Invalidate();
+    if (range_changed || (Parent() != nullptr && Parent()->ViewColor() != ViewColor()))
+        Invalidate();
 }
 
 // The range label changes when the range widens, the value label whenever a
@@ -315,6 +318,8 @@ void Probe::DodrawOsci(BView* target)
         return;
     delete trace;
     trace = polygon;
+    traced_count = count;
+    traced_mode = mode;
     StrokeTrace(target, color_view->ViewColor());
 }
 

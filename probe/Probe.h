@@ -57,6 +57,12 @@ public:
     // The trace.
     void DodrawOsci(BView* target);
     void UndrawOsci(BView* target);
+    // Whether the trace stroked last is missing or was computed before the
+    // latest sample or mode change.
+    bool TraceStale() const
+    {
+        return trace == nullptr || traced_count != count || traced_mode != mode;
+    }
 
     // The frame that the next probe takes; each probe takes it and moves it
     // down by its height plus 3.
@@ -98,6 +104,9 @@ private:
     BMenuField* mode_field;
     BPopUpMenu* mode_menu;
     BPolygon* trace;
+    // The sample count and mode that `trace` was computed from.
+    int32 traced_count = 0;
+    uint32 traced_mode = 0;
 
     // Running sums of the samples, in index order, at every
     // kSumBlock-th index: prefix_sums[b] is the sum of values[0 .. b * kSumBlock - 1].

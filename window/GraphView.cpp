@@ -47,9 +47,22 @@ void GraphView::StatMessageReceived(BMessage* message, BView*)
         Probe* probe = ProbeNamed(field);
         if (probe == nullptr)
             probe = AddProbe(field);
+        AddValues(probe, message, field);
+    }
+}
+
+// Every value of the field, in order, read in one pass.
+void GraphView::AddValues(Probe* probe, BMessage* message, const char* field)
+{
+    const void* data = nullptr;
+    int32 count = 0;
+    if (message->FindArray(field, B_FLOAT_TYPE, &data, &count) != B_OK)
+        return;
+    const char* bytes = static_cast<const char*>(data);
+    for (int32 j = 0; j < count; j++) {
         float value;
-        for (int32 j = 0; message->FindFloat(field, j, &value) == B_OK; j++)
-            probe->AddValue(value);
+        std::memcpy(&value, bytes + size_t(j) * sizeof value, sizeof value);
+        probe->AddValue(value);
     }
 }
 
@@ -102,6 +115,15 @@ void GraphView::FitRows(const Probe* last)
 Probe* GraphView::ProbeAt(int32 index)
 {
     return dynamic_cast<Probe*>(ChildAt(index));
+}
+
+bool GraphView::AnyTraceStale()
+{
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c); probe != nullptr && probe->TraceStale())
+            return true;
+    }
+    return false;
 }
 
 void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)

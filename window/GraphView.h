@@ -27,6 +27,8 @@ public:
     // new traces and the frame (releasing the lock).
     void UndrawProbes(BBitmap* bitmap, BView* view);
     void DrawProbes(BBitmap* bitmap, BView* view);
+    // Whether some probe's trace no longer shows its series or its mode.
+    bool AnyTraceStale();
 
     // The probe that is child `index`, or null (children are probes only).
     Probe* ProbeAt(int32 index);
@@ -34,6 +36,7 @@ public:
 private:
     Probe* ProbeNamed(const char* name);
     Probe* AddProbe(const char* name);
+    void AddValues(Probe* probe, BMessage* message, const char* field);
     BRect NextRowFrame();
     void FitRows(const Probe* last);
 

@@ -89,10 +89,17 @@ void StatView::DetachedFromWindow()
 void StatView::Draw(BRect updateRect)
 {
     BView::Draw(updateRect);
+    if (updateRect.Intersects(bitmap_frame.OffsetByCopy(1.0, 1.0)))
+        copy_pending = true;
 }
 
+// A pulse after which the bitmap would be the same as on the screen does
+// nothing; any other runs the whole cycle.
 void StatView::Pulse()
 {
+    if (!copy_pending && !graph_view->AnyTraceStale())
+        return;
+    copy_pending = false;
     graph_view->UndrawProbes(bitmap, bitmap_view);
     graph_view->DrawProbes(bitmap, bitmap_view);
     DrawBitmap(bitmap, BPoint(1.0, 1.0));

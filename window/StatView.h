@@ -43,6 +43,9 @@ private:
     BBitmap* bitmap;
     BView* bitmap_view;
     std::unique_ptr<TraceArea> trace_area; // from the first pointer event
+    // The trace area on the screen no longer shows the bitmap (nothing was
+    // copied yet, or an update pass painted over it).
+    bool copy_pending = true;
 };
 
 #endif

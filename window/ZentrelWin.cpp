@@ -41,6 +41,9 @@ ZentrelWin::ZentrelWin(BRect frame, const char* title)
 
     box->AddChild(stat_view);
     AddChild(box);
+    // Its views' pulses change nothing unless a sample, a mode or an update
+    // came first: such pulses need not wake the window at all.
+    SetSkipIdlePulses(true);
 }
 
 // A window that ends tells the application, which drops it from its

@@ -5,6 +5,7 @@
 #include "kit/private/looper/LooperAccess.h"
 #include "kit/private/looper/LooperRegistry.h"
 #include "kit/private/resources/AppResourceAccess.h"
+#include "kit/private/thread/ThreadName.h"
 #include "kit/private/transport/QuitSignals.h"
 #include "kit/private/transport/RuntimeDirectory.h"
 #include "kit/private/transport/SingleLaunchLock.h"
@@ -62,6 +63,7 @@ thread_id BApplication::Run()
         Lock();
         ReadyToRun();
         Unlock();
+        kit::NameThisThread(kit::ProgramThreadName("app"));
         _RunLoopHere();
     }
     // No more clients: they get an error instead of waiting on a dead loop.

@@ -6,12 +6,22 @@
 #include "kit/private/looper/LooperAccess.h"
 #include "kit/private/looper/LooperRegistry.h"
 #include "kit/private/looper/ThreadId.h"
+#include "kit/private/thread/ThreadName.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <future>
 #include <system_error>
 #include <thread>
+
+namespace {
+
+// A batch this large says that messages stream in: the loop then waits
+// without sleeping, this many microseconds at most, for the next.
+const size_t kStreamBatch = 16;
+const bigtime_t kStreamPatience = 50;
+
+} // namespace
 
 BLooper::BLooper(const char* name, int32 capacity)
     : BHandler(name), fPort(std::make_shared<kit::LooperPort>(capacity))
@@ -120,6 +130,7 @@ thread_id BLooper::Run()
         std::thread([this, &started] {
             fThread = kit::CurrentThreadId();
             started.set_value(fThread);
+            kit::NameThisThread(_ThreadName());
             LoopThread();
         }).detach();
     } catch (const std::system_error& error) {
@@ -155,14 +166,24 @@ bool BLooper::QuitRequested()
 
 bool BLooper::Lock()
 {
-    // Only the registry is asked: `this` may be a deleted looper.
-    return kit::LooperAccess::Lock(this, B_INFINITE_TIMEOUT) == B_OK;
+    return _Lock(this, B_INFINITE_TIMEOUT) == B_OK;
 }
 
 status_t BLooper::LockWithTimeout(bigtime_t timeout)
 {
-    // Only the registry is asked: `this` may be a deleted looper.
-    return kit::LooperAccess::Lock(this, timeout);
+    return _Lock(this, timeout);
+}
+
+// Static, so that nothing of `looper`, which may be a deleted looper, is
+// touched before the registry has said that it lives.
+status_t BLooper::_Lock(BLooper* looper, bigtime_t timeout)
+{
+    bool first = false;
+    const status_t status = kit::LooperAccess::Lock(looper, timeout, &first);
+    if (status == B_OK && first && looper->fThread != 0 &&
+        looper->fThread != kit::CurrentThreadId())
+        looper->_LockedFromOtherThread();
+    return status;
 }
 
 void BLooper::Unlock()
@@ -201,6 +222,13 @@ bigtime_t BLooper::_NextWakeUp()
 }
 
 void BLooper::_Woken() {}
+
+void BLooper::_LockedFromOtherThread() {}
+
+std::string BLooper::_ThreadName() const
+{
+    return Name() != nullptr ? Name() : "looper";
+}
 
 void BLooper::_RunLoopHere()
 {
@@ -241,10 +269,14 @@ void BLooper::Loop()
     kit::LooperLock& lock = fPort->lock;
     lock.Acquire(B_INFINITE_TIMEOUT);
     std::deque<kit::QueuedMessage> batch;
+    size_t lastBatch = 0;
     while (!fEnding) {
         const kit::Deadline deadline = kit::Deadline::At(_NextWakeUp());
         const int32 depth = lock.ReleaseAll();
+        if (lastBatch >= kStreamBatch)
+            fPort->queue.AwaitBriefly(kStreamPatience);
         fPort->queue.PopAll(batch, deadline);
+        lastBatch = batch.size();
         lock.Reacquire(depth);
         if (batch.empty() && !fEnding)
             _Woken();

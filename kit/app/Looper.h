@@ -30,6 +30,7 @@
 #include <Handler.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kit {
@@ -92,6 +93,13 @@ protected:
     // each wake-up without one; the default does nothing.
     virtual bigtime_t _NextWakeUp();
     virtual void _Woken();
+    // Called, with the lock just taken, when a thread other than the
+    // looper's own takes the lock (not again while it holds it); the default
+    // does nothing.
+    virtual void _LockedFromOtherThread();
+    // The name that Run() gives the looper's thread; the default is the
+    // looper's name.
+    virtual std::string _ThreadName() const;
 
     // For loopers that run their loop on a thread they already have (the
     // application runs on the thread that calls its Run()): runs the loop
@@ -106,6 +114,7 @@ protected:
 private:
     friend class kit::LooperAccess;
 
+    static status_t _Lock(BLooper* looper, bigtime_t timeout);
     void LoopThread();
     void Loop();
     void DispatchQueued(kit::QueuedMessage& entry);

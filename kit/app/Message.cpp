@@ -456,6 +456,20 @@ status_t BMessage::FindData(const char* name, type_code type, int32 index, const
     return B_OK;
 }
 
+status_t BMessage::FindArray(const char* name, type_code type, const void** data,
+                             int32* count) const
+{
+    const MessageField* field;
+    const status_t status = Lookup(name, type, &field);
+    if (status != B_OK)
+        return status;
+    if (!field->IsFixedSize())
+        return B_BAD_TYPE;
+    *data = field->Bytes().data();
+    *count = field->Count();
+    return B_OK;
+}
+
 status_t BMessage::FindData(const char* name, type_code type, const void** data,
                             ssize_t* numBytes) const
 {

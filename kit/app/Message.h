@@ -89,6 +89,10 @@ public:
     status_t FindData(const char* name, type_code type, int32 index, const void** data,
                       ssize_t* numBytes) const;
     status_t FindData(const char* name, type_code type, const void** data, ssize_t* numBytes) const;
+    // Kit extension: every value of a fixed-size field in one call, `*count`
+    // values of the type's size back to back from `*data` (not aligned),
+    // valid until the message changes. B_BAD_TYPE for a variable-size field.
+    status_t FindArray(const char* name, type_code type, const void** data, int32* count) const;
     status_t FindString(const char* name, int32 index, const char** string) const;
     status_t FindString(const char* name, const char** string) const;
     // The string, or null when there is none of that name, type and index.

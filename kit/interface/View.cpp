@@ -444,7 +444,7 @@ void BView::_Update(const kit::PixelBox& area)
         if (!box.IsEmpty() && fViewColor != B_TRANSPARENT_COLOR) {
             kit::Rasterizer rasterizer(context->canvas->GetSurface(), box);
             rasterizer.SetColors(fViewColor, fViewColor, B_SOLID_HIGH);
-            rasterizer.FillBox(box);
+            rasterizer.FillBoxAround(box, _FilledByChildren(box));
             context->canvas->AddChanged(rasterizer.Touched());
         }
         if (!box.IsEmpty() && (fFlags & B_WILL_DRAW) != 0) {
@@ -455,6 +455,20 @@ void BView::_Update(const kit::PixelBox& area)
     }
     for (size_t i = 0; i < fChildren.size(); i++)
         fChildren[i]->_Update(area);
+}
+
+// The parts of `area` that children fill with their own view colour in the
+// same update pass: the parent need not fill them first.
+std::vector<kit::PixelBox> BView::_FilledByChildren(const kit::PixelBox& area) const
+{
+    std::vector<kit::PixelBox> filled;
+    for (const BView* child : fChildren) {
+        if (child->fViewColor == B_TRANSPARENT_COLOR)
+            continue;
+        if (std::optional<DrawContext> context = child->_Context())
+            filled.push_back(context->clip & area);
+    }
+    return filled;
 }
 
 void BView::_PulseTree()

@@ -87,6 +87,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             break;
         }
     }
+    _ResumePulses();
     BLooper::DispatchMessage(message, target);
 }
 
@@ -101,6 +102,7 @@ void BWindow::Show()
         if (fNativeId == 0)
             _CreateNative();
         kit::Display::Get().ShowWindow(fNativeId);
+        _WakeUp(); // what changed while hidden is presented now
     }
     if (!fRunning) {
         fRunning = true;
@@ -137,6 +139,9 @@ void BWindow::_CreateNative()
     style.popupMenu = fFeel == kit::kMenuWindowFeel;
     kit::Display& display = kit::Display::Get();
     fNativeId = display.CreateWindow(fTitle, ToPixelRect(fFrame), style, fSink.get());
+    const kit::PixelRect screen = display.ScreenFrame();
+    fScreen = BRect(screen.left, screen.top, screen.left + screen.width - 1,
+                    screen.top + screen.height - 1);
     _GiveIcons();
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
 }
@@ -291,6 +296,7 @@ void BWindow::SetPulseRate(bigtime_t rate)
         return;
     fPulseRate = std::max<bigtime_t>(rate, 0);
     fNextPulse = 0;
+    fPulsesParked = false;
     _WakeUp();
     Unlock();
 }
@@ -298,6 +304,37 @@ void BWindow::SetPulseRate(bigtime_t rate)
 bigtime_t BWindow::PulseRate() const
 {
     return fPulseRate;
+}
+
+void BWindow::SetSkipIdlePulses(bool skip)
+{
+    if (!Lock())
+        return;
+    fSkipIdlePulses = skip;
+    _ResumePulses();
+    Unlock();
+}
+
+// Ends a pause after an idle pulse; the next pulse keeps to the old cadence.
+void BWindow::_ResumePulses()
+{
+    if (!fPulsesParked)
+        return;
+    fPulsesParked = false;
+    const bigtime_t now = system_time();
+    if (fNextPulse != 0 && fNextPulse <= now && fPulseRate > 0)
+        fNextPulse += ((now - fNextPulse) / fPulseRate + 1) * fPulseRate;
+    _WakeUp();
+}
+
+std::string BWindow::_ThreadName() const
+{
+    return "win:" + fTitle;
+}
+
+void BWindow::_LockedFromOtherThread()
+{
+    _ResumePulses();
 }
 
 // Views.
@@ -360,7 +397,7 @@ bigtime_t BWindow::_NextWakeUp()
 {
     if (fInvalid.IsValid())
         return 0;
-    if (fPulseRate <= 0 || !fTopView->_NeedsPulse())
+    if (fPulseRate <= 0 || fPulsesParked || !fTopView->_NeedsPulse())
         return B_INFINITE_TIMEOUT;
     if (fNextPulse == 0)
         fNextPulse = system_time() + fPulseRate;
@@ -369,8 +406,10 @@ bigtime_t BWindow::_NextWakeUp()
 
 void BWindow::_Woken()
 {
-    if (fPulseRate > 0 && fNextPulse != 0 && system_time() >= fNextPulse)
+    if (fPulseRate > 0 && fNextPulse != 0 && !fPulsesParked && system_time() >= fNextPulse)
         _RunPulse();
+    if (fInvalid.IsValid())
+        _ResumePulses();
     _RunUpdate();
     _Present();
 }
@@ -381,7 +420,9 @@ void BWindow::_RunPulse()
     fNextPulse += fPulseRate;
     if (fNextPulse <= now)
         fNextPulse = now + fPulseRate;
+    const uint64 changes = fCanvas->Changes();
     fTopView->_PulseTree();
+    fPulsesParked = fSkipIdlePulses && !fInvalid.IsValid() && fCanvas->Changes() == changes;
     kit::Display::Get().NotePulse(fNativeId);
 }
 
@@ -402,15 +443,24 @@ void BWindow::_RunUpdate()
     fCanvas->SetUpdateClip(std::nullopt);
 }
 
+// A hidden window, or one wholly off the screen, keeps its changes for the
+// present after it is shown or moved back.
 void BWindow::_Present()
 {
+    if (fNativeId == 0 || IsHidden() || !_OnScreen())
+        return;
     kit::PixelBox changed = fCanvas->TakeChanged();
-    if (changed.IsEmpty() || fNativeId == 0)
+    if (changed.IsEmpty())
         return;
     const kit::Surface& surface = fCanvas->GetSurface();
     kit::Display::Get().Present(fNativeId, fBacking.data(), surface.width, surface.height,
                                 surface.width,
                                 {changed.left, changed.top, changed.Width(), changed.Height()});
+}
+
+bool BWindow::_OnScreen() const
+{
+    return !fScreen.IsValid() || fFrame.Intersects(fScreen);
 }
 
 // Mouse events, "where" in window coordinates, go to the views with "where"

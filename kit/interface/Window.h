@@ -73,6 +73,13 @@ public:
     // Microseconds between pulses; 0 stops them. Default 500000.
     void SetPulseRate(bigtime_t rate);
     bigtime_t PulseRate() const;
+    // Kit extension, off by default. When on, a pulse that changed nothing
+    // (no view invalidated or drew anything) is the last one until the
+    // window's state may have changed: a message dispatched by the window,
+    // an update pass, or the window locked by another thread. Pulses then go
+    // on at the rate and phase they had. For windows whose Pulse hooks
+    // depend on nothing but that state.
+    void SetSkipIdlePulses(bool skip);
 
     void AddChild(BView* child, BView* before = nullptr);
     bool RemoveChild(BView* child);
@@ -86,6 +93,8 @@ public:
 protected:
     bigtime_t _NextWakeUp() override;
     void _Woken() override;
+    void _LockedFromOtherThread() override;
+    std::string _ThreadName() const override;
 
 private:
     friend class BView;
@@ -99,8 +108,10 @@ private:
     void _Invalidate(BRect rect);
     void _WakeUp();
     void _RunPulse();
+    void _ResumePulses();
     void _RunUpdate();
     void _Present();
+    bool _OnScreen() const;
     void _DispatchMouse(BMessage* message);
 
     BRect fFrame;
@@ -112,6 +123,8 @@ private:
     int32 fShowLevel = 1; // hidden while above 0
     bigtime_t fPulseRate = 500000;
     bigtime_t fNextPulse = 0;
+    bool fSkipIdlePulses = false;
+    bool fPulsesParked = false; // the last pulse changed nothing
     BView* fTopView;
     std::vector<uint32> fBacking;
     std::unique_ptr<kit::Canvas> fCanvas;
@@ -119,6 +132,7 @@ private:
     std::unique_ptr<kit::WindowSink> fSink;
     std::unique_ptr<kit::MouseRouter> fMouseRouter;
     int32 fNativeId = 0;
+    BRect fScreen; // the screen, as the window was created
     bool fRunning = false;
     std::atomic<bool> fWakePending{false};
 };

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -57,8 +58,12 @@ protected:
         // so is the picture that goes with it.
         std::remove((runtime + "/screen.txt").c_str());
         WaitFor([&] {
+            // A dump writes its list after its picture: once the list is
+            // back, both are this dump's.
+            std::filesystem::remove(runtime + "/screen.txt");
             viewer.Signal(SIGUSR1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            WaitFor([&] { return std::filesystem::exists(runtime + "/screen.txt"); },
+                    std::chrono::seconds(5));
             std::stringstream list(ReadFile(runtime + "/screen.txt"));
             lines.clear();
             for (std::string line; std::getline(list, line);)
@@ -91,6 +96,9 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
         message.AddFloat("x", value);
     ASSERT_EQ(client.SendMessage(&message), B_OK);
 
+    // The line for the message without an id comes after the first window,
+    // and with it the display that answers the dump signal.
+    ASSERT_TRUE(WaitFor([&] { return !ReadFile(runtime + "/output").empty(); }));
     const std::vector<std::string> windows = DumpedWindows(2);
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(windows[0], "demo\t518,77,301,131\tvisible\t0");

@@ -28,6 +28,8 @@ public:
     bool Signal(int signal) const;
     // Whether the child has a handler for the signal (false once it ended).
     bool Catches(int signal) const;
+    // The running child's process id, or -1.
+    pid_t Pid() const { return fPid; }
 
     // Runs a program to its end; its exit status.
     static std::optional<int> Run(const std::string& program, const std::vector<std::string>& args,

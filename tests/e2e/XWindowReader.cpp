@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -36,10 +38,25 @@ int Shift(unsigned long mask)
     return mask == 0 ? 0 : std::countr_zero(mask);
 }
 
+// The viewer's windows come and go while a test reads them: a window that is
+// gone by the time it is asked about is no error of the test's (the call
+// just fails); anything else still is.
+int IgnoreGoneWindows(Display* display, XErrorEvent* error)
+{
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == BadMatch)
+        return 0;
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    std::abort();
+}
+
 } // namespace
 
 XWindowReader::XWindowReader(const std::string& display) : fDisplay(XOpenDisplay(display.c_str()))
 {
+    XSetErrorHandler(IgnoreGoneWindows);
 }
 
 XWindowReader::~XWindowReader()
@@ -85,8 +102,8 @@ XWindowInfo XWindowReader::Describe(unsigned long window) const
     XWindowInfo info;
     info.id = window;
     info.name = Name(window);
-    XWindowAttributes attributes;
-    XGetWindowAttributes(fDisplay, window, &attributes);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(fDisplay, window, &attributes); // zeros when the window is gone
     info.width = attributes.width;
     info.height = attributes.height;
     info.overrideRedirect = attributes.override_redirect != 0;

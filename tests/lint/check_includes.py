@@ -23,14 +23,16 @@ EXCEPTIONS = {
 }
 PRIVATE_MAY_USE = {
     "message": {"message"},
-    "looper": {"looper", "message"},
-    "transport": {"transport", "looper", "message"},
+    "looper": {"looper", "message", "thread"},
+    "transport": {"transport", "looper", "message", "thread"},
     "resources": {"resources"},
     "interface": {"interface", "looper", "resources", "message", "image"},
     "image": {"image"},
+    "thread": {"thread"},
 }
-# A leaf of internals that the backends may use too: PNG files, written whole.
-BACKEND_MAY_USE = {"image"}
+# Leaves of internals that the backends may use too: PNG files written
+# whole, and thread names.
+BACKEND_MAY_USE = {"image", "thread"}
 
 
 def public_area(root, name):

@@ -62,18 +62,26 @@ protected:
         window->MessageReceived(&message);
     }
 
-    // The window's pixels once two more pulses have been presented.
-    kit::Picture AfterPulses()
+    // The window's pixels once a whole pulse has run since the caller's
+    // change: a pulse starts only after the one before presented its frame.
+    kit::Picture AfterPulses() { return AfterPulses(display, id); }
+    static kit::Picture AfterPulses(kit::HeadlessDisplay* display, kit::NativeWindowId window)
     {
-        const uint64 pulses = display->PulseCount(id);
-        EXPECT_TRUE(display->WaitForPulse(id, pulses + 1, kPatience));
-        const uint64 presents = display->PresentCount(id);
-        EXPECT_TRUE(display->WaitForPulse(id, pulses + 2, kPatience));
-        EXPECT_TRUE(display->WaitForPresent(id, presents, kPatience));
-        return display->WindowPixels(id);
+        const uint64 pulses = display->PulseCount(window);
+        EXPECT_TRUE(display->WaitForPulse(window, pulses + 1, kPatience));
+        return display->WindowPixels(window);
     }
 
-    uint32 Trace(const kit::Picture& picture, int32 x, int32 y) const
+    // The trace area, frame included, as one list of pixels.
+    static std::vector<uint32> TraceArea(const kit::Picture& picture)
+    {
+        std::vector<uint32> area;
+        for (int32 y = 0; y <= 94; y++)
+            for (int32 x = 0; x <= 292; x++)
+                area.push_back(Trace(picture, x, y));
+        return area;
+    }
+    static uint32 Trace(const kit::Picture& picture, int32 x, int32 y)
     {
         return picture.At(kTraceLeft + x, kTraceTop + y) & 0xffffff;
     }
@@ -184,6 +192,40 @@ TEST_F(Redraw, ModeMenuChoiceReachesTheProbe)
     EXPECT_EQ(marked, 1);
     EXPECT_STREQ(modes->FindMarked()->Label(), "off");
     window->Unlock();
+}
+
+// Of the pulses after a sample only the first presents (a pulse with nothing
+// new presents nothing), and what it shows is what a window that draws the
+// same series for the first time shows.
+TEST_F(Redraw, OnlyThePulseAfterAChangePresentsAndItShowsTheWholeCycle)
+{
+    window->Lock();
+    Send({{"load", {0, 10, 2}}});
+    window->Unlock();
+    AfterPulses();
+    const uint64 presents = display->PresentCount(id);
+
+    window->Lock();
+    Send({{"load", {7}}}); // inside the range: the labels stay
+    window->Unlock();
+    const kit::Picture changed = AfterPulses(); // two pulses at least
+    EXPECT_EQ(display->PresentCount(id), presents + 1);
+
+    Probe::creation_number = 0; // the same colour as the first window's probe
+    auto* fresh = new ZentrelWin(BRect(100, 100, 400, 300), "fresh");
+    fresh->Lock();
+    BMessage message(STAT_MSG);
+    message.AddString("id", "fresh");
+    for (float value : {0.0f, 10.0f, 2.0f, 7.0f})
+        message.AddFloat("load", value);
+    fresh->MessageReceived(&message);
+    fresh->Show();
+    fresh->Unlock();
+    const kit::NativeWindowId freshId = display->FindWindow("fresh")->id;
+    const kit::Picture reference = AfterPulses(display, freshId);
+    fresh->Lock();
+    fresh->Quit();
+    EXPECT_EQ(TraceArea(changed), TraceArea(reference));
 }
 
 } // namespace

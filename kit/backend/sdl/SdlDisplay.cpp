@@ -2,6 +2,7 @@
 
 #include "kit/backend/sdl/SdlWindow.h"
 #include "kit/backend/sdl/X11PointerWatch.h"
+#include "kit/private/thread/ThreadName.h"
 
 #include <SDL.h>
 
@@ -138,6 +139,7 @@ bool SdlDisplay::InitSdl()
 void SdlDisplay::Run(std::promise<bool>* started)
 {
     fThreadId = std::this_thread::get_id();
+    NameThisThread(ProgramThreadName("display"));
     const bool ready = InitSdl();
     started->set_value(ready);
     if (!ready) {

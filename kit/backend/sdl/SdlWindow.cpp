@@ -58,7 +58,8 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(const std::string& title, const Pix
 SdlWindow::SdlWindow(SDL_Window* window, const WindowStyle& style, EventSink* sink, int32 width,
                      int32 height)
     : fWindow(window), fStyle(style), fSink(sink), fX11(window),
-      fPixels(static_cast<size_t>(width) * height, kBlankPixel), fWidth(width), fHeight(height)
+      fPixels(static_cast<size_t>(width) * height, kBlankPixel), fWidth(width),
+      fHeight(height), fDirty{0, 0, width, height}
 {
     ApplyStyle();
 }
@@ -136,7 +137,7 @@ void SdlWindow::Resize(int32 width, int32 height)
     fPixels.swap(pixels);
     fWidth = width;
     fHeight = height;
-    fDirty = true;
+    AddDirty({0, 0, width, height});
 }
 
 void SdlWindow::Show()
@@ -187,21 +188,35 @@ bool SdlWindow::Present(const uint32* pixels, int32 width, int32 height, int32 s
         std::memcpy(&fPixels[static_cast<size_t>(y * fWidth + left)], pixels + y * stride + left,
                     static_cast<size_t>(right - left) * sizeof(uint32));
     }
-    const bool wasClean = !fDirty;
-    fDirty = true;
+    const bool wasClean = fDirty.width == 0;
+    AddDirty({int32(left), int32(top), int32(right - left), int32(bottom - top)});
     return wasClean;
 }
 
 void SdlWindow::Invalidate()
 {
     std::lock_guard<std::mutex> lock(fLock);
-    fDirty = true;
+    AddDirty({0, 0, fWidth, fHeight});
 }
 
-bool SdlWindow::TakeDirty()
+void SdlWindow::AddDirty(const PixelRect& area)
 {
-    const bool dirty = fDirty;
-    fDirty = false;
+    if (fDirty.width == 0) {
+        fDirty = area;
+        return;
+    }
+    const int32 right = std::max(fDirty.left + fDirty.width, area.left + area.width);
+    const int32 bottom = std::max(fDirty.top + fDirty.height, area.top + area.height);
+    fDirty.left = std::min(fDirty.left, area.left);
+    fDirty.top = std::min(fDirty.top, area.top);
+    fDirty.width = right - fDirty.left;
+    fDirty.height = bottom - fDirty.top;
+}
+
+PixelRect SdlWindow::TakeDirty()
+{
+    const PixelRect dirty = fDirty;
+    fDirty = PixelRect();
     return dirty;
 }
 
@@ -212,20 +227,24 @@ void SdlWindow::Flush()
     SDL_Surface* target = SDL_GetWindowSurface(fWindow);
     if (target == nullptr)
         return;
+    SDL_Rect damaged;
     {
         std::lock_guard<std::mutex> lock(fLock);
-        if (!TakeDirty())
+        const PixelRect dirty = TakeDirty();
+        if (dirty.width <= 0 || dirty.height <= 0)
             return;
+        damaged = {dirty.left, dirty.top, dirty.width, dirty.height};
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             fPixels.data(), fWidth, fHeight, 32, fWidth * 4, SDL_PIXELFORMAT_ARGB8888);
         if (source == nullptr)
             return;
         // Window pixels are opaque: alpha is dropped, not blended.
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(source, nullptr, target, nullptr);
+        SDL_Rect to = damaged;
+        SDL_BlitSurface(source, &damaged, target, &to);
         SDL_FreeSurface(source);
     }
-    SDL_UpdateWindowSurface(fWindow);
+    SDL_UpdateWindowSurfaceRects(fWindow, &damaged, 1);
 }
 
 } // namespace kit

@@ -47,7 +47,8 @@ public:
 
     // Copies `area` of the picture into the window's pixels. Returns true
     // when the window had nothing waiting before, so the display thread must
-    // be told.
+    // be told. Only the areas presented since the last Flush reach the
+    // screen at the next.
     bool Present(const uint32* pixels, int32 width, int32 height, int32 stride,
                  const PixelRect& area);
     // The whole window is drawn again at the next Flush (after an expose).
@@ -57,7 +58,9 @@ public:
 
 private:
     void ApplyStyle();
-    bool TakeDirty();
+    // Adds an area (window pixels) to what the next Flush puts on the screen.
+    void AddDirty(const PixelRect& area);
+    PixelRect TakeDirty();
 
     SDL_Window* fWindow;
     WindowStyle fStyle;
@@ -69,7 +72,7 @@ private:
     std::vector<uint32> fPixels;
     int32 fWidth;
     int32 fHeight;
-    bool fDirty = true;
+    PixelRect fDirty; // what waits for the screen; empty when width is 0
 };
 
 } // namespace kit

@@ -23,7 +23,13 @@ public:
     // The surface, within the update area if one is set.
     PixelBox DrawableBox() const;
 
-    void AddChanged(const PixelBox& box) { fChanged = fChanged | box; }
+    void AddChanged(const PixelBox& box)
+    {
+        fChanged = fChanged | box;
+        fChanges++;
+    }
+    // How often pixels were changed so far.
+    uint64 Changes() const { return fChanges; }
     // The pixels changed since the last call; empty when none.
     PixelBox TakeChanged();
 
@@ -31,6 +37,7 @@ private:
     Surface fSurface;
     std::optional<PixelBox> fUpdateClip;
     PixelBox fChanged;
+    uint64 fChanges = 0;
 };
 
 } // namespace kit

@@ -48,7 +48,10 @@ Palette::Palette()
 uint8 Palette::IndexFor(rgb_color color) const
 {
     uint32 rgb = ColorWord(color) & 0xffffff;
-    uint32 slot = (rgb ^ (rgb >> 12)) % kCacheSize;
+    // A multiplicative hash: black and white, both in constant use, must not
+    // share a slot (as they did with rgb ^ rgb >> 12).
+    static_assert(kCacheSize == 1 << 12);
+    uint32 slot = uint32(rgb * 2654435761u) >> 20;
     uint64 entry = fCache[slot].load(std::memory_order_relaxed);
     if ((entry >> 32) != 0 && uint32((entry >> 8) & 0xffffff) == rgb)
         return uint8(entry);

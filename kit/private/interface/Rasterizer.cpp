@@ -66,14 +66,28 @@ void Rasterizer::Span(int32 y, int32 x0, int32 x1)
         return;
     x0 = std::max(x0, fClip.left);
     x1 = std::min(x1, fClip.right);
-    for (int32 x = x0; x <= x1; x++)
-        Put(x, y);
-    if (x0 <= x1)
-        Touch({x0, y, x1, y});
+    if (x0 > x1)
+        return;
+    if (!fSolid) {
+        for (int32 x = x0; x <= x1; x++)
+            Put(x, y);
+    } else if (fSurface.space == B_CMAP8) {
+        std::fill(fSurface.Row8(y) + x0, fSurface.Row8(y) + x1 + 1, uint8(SolidValue()));
+    } else {
+        std::fill(fSurface.Row32(y) + x0, fSurface.Row32(y) + x1 + 1, SolidValue());
+    }
+    Touch({x0, y, x1, y});
+}
+
+uint32 Rasterizer::SolidValue() const
+{
+    return fPattern.data[0] != 0 ? fHigh : fLow;
 }
 
 void Rasterizer::Line(IntPoint from, IntPoint to)
 {
+    Touch({std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+           std::max(from.y, to.y)});
     int32 dx = std::abs(to.x - from.x);
     int32 dy = -std::abs(to.y - from.y);
     int32 stepX = from.x < to.x ? 1 : -1;
@@ -81,7 +95,8 @@ void Rasterizer::Line(IntPoint from, IntPoint to)
     int32 error = dx + dy;
     IntPoint at = from;
     for (;;) {
-        Plot(at.x, at.y);
+        if (fClip.Contains(at.x, at.y))
+            Put(at.x, at.y);
         if (at.x == to.x && at.y == to.y)
             break;
         int32 twice = 2 * error;
@@ -113,6 +128,27 @@ void Rasterizer::FillBox(const PixelBox& box)
     PixelBox area = box & fClip;
     for (int32 y = area.top; y <= area.bottom; y++)
         Span(y, area.left, area.right);
+}
+
+void Rasterizer::FillBoxAround(const PixelBox& box, const std::vector<PixelBox>& holes)
+{
+    const PixelBox area = box & fClip;
+    std::vector<PixelBox> crossing;
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        crossing.clear();
+        for (const PixelBox& hole : holes) {
+            if (!hole.IsEmpty() && y >= hole.top && y <= hole.bottom)
+                crossing.push_back(hole);
+        }
+        std::sort(crossing.begin(), crossing.end(),
+                  [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
+        int32 x = area.left;
+        for (const PixelBox& hole : crossing) {
+            Span(y, x, std::min(hole.left - 1, area.right));
+            x = std::max(x, hole.right + 1);
+        }
+        Span(y, x, area.right);
+    }
 }
 
 void Rasterizer::Polyline(const std::vector<IntPoint>& points, bool closed)
@@ -210,6 +246,14 @@ void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBo
         columns[size_t(x - area.left)] = sx >= sourceArea.left && sx <= sourceArea.right ? sx : -1;
     }
     const uint32* palette = &Palette::Kit().Word(0);
+    if (from.Width() == to.Width() && from.Height() == to.Height() && source.space == B_CMAP8 &&
+        fSurface.space == B_RGB32) {
+        const IntPoint shift{from.left - to.left, from.top - to.top};
+        const PixelBox reached{sourceArea.left - shift.x, sourceArea.top - shift.y,
+                               sourceArea.right - shift.x, sourceArea.bottom - shift.y};
+        CopyIndexed(source, palette, shift, area & reached);
+        return;
+    }
     for (int32 y = area.top; y <= area.bottom; y++) {
         int32 sy = from.top + int32(int64(y - to.top) * from.Height() / to.Height());
         if (sy < sourceArea.top || sy > sourceArea.bottom)
@@ -227,6 +271,23 @@ void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBo
                 WriteWord(x, y, source.Row32(sy)[sx]);
             }
         }
+    }
+    Touch(area);
+}
+
+// An unscaled copy of 8-bit indices into 32-bit words, through the palette's
+// table: `shift` takes a destination pixel to its source pixel.
+void Rasterizer::CopyIndexed(const Surface& source, const uint32* palette, IntPoint shift,
+                             const PixelBox& area)
+{
+    if (area.IsEmpty())
+        return;
+    const int32 width = area.Width(); // the words written could alias `area`
+    for (int32 y = area.top; y <= area.bottom; y++) {
+        const uint8* from = source.Row8(y + shift.y) + area.left + shift.x;
+        uint32* to = fSurface.Row32(y) + area.left;
+        for (int32 x = 0; x < width; x++)
+            to[x] = palette[from[x]];
     }
     Touch(area);
 }

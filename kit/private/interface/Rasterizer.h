@@ -33,6 +33,8 @@ public:
     // A one-pixel outline of the box.
     void StrokeBox(const PixelBox& box);
     void FillBox(const PixelBox& box);
+    // Fills the box but for the parts that lie in any of the holes.
+    void FillBoxAround(const PixelBox& box, const std::vector<PixelBox>& holes);
     // The polyline through the points, back to the first when closed.
     void Polyline(const std::vector<IntPoint>& points, bool closed);
     // The pixels whose centres are inside (even-odd), and the outline.
@@ -51,6 +53,9 @@ private:
     bool HighAt(int32 x, int32 y) const;
     void Put(int32 x, int32 y);
     void Span(int32 y, int32 x0, int32 x1);
+    uint32 SolidValue() const;
+    void CopyIndexed(const Surface& source, const uint32* palette, IntPoint shift,
+                     const PixelBox& area);
     uint32 ReadWord(const Surface& surface, int32 x, int32 y) const;
     void WriteWord(int32 x, int32 y, uint32 word);
     uint32 Value(rgb_color color) const;

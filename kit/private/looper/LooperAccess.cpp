@@ -28,10 +28,10 @@ status_t LooperAccess::PostToToken(const BLooper* looper, std::unique_ptr<BMessa
     return status;
 }
 
-status_t LooperAccess::Lock(const BLooper* looper, bigtime_t timeout)
+status_t LooperAccess::Lock(const BLooper* looper, bigtime_t timeout, bool* first)
 {
     std::shared_ptr<LooperPort> port = Port(looper);
-    return port == nullptr ? B_BAD_VALUE : port->lock.Acquire(timeout);
+    return port == nullptr ? B_BAD_VALUE : port->lock.Acquire(timeout, first);
 }
 
 std::shared_ptr<LooperPort> LooperAccess::Port(const BLooper* looper)

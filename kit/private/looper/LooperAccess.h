@@ -29,7 +29,7 @@ public:
     static status_t PostToToken(const BLooper* looper, std::unique_ptr<BMessage>& message,
                                 uint64 token, bigtime_t timeout);
     // Locks a looper that may be gone (B_BAD_VALUE then) without touching it.
-    static status_t Lock(const BLooper* looper, bigtime_t timeout);
+    static status_t Lock(const BLooper* looper, bigtime_t timeout, bool* first = nullptr);
     // The shared lock and queue of a live looper, or null.
     static std::shared_ptr<LooperPort> Port(const BLooper* looper);
     static uint64 Token(const BHandler* handler);

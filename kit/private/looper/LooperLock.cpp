@@ -5,12 +5,14 @@
 
 namespace kit {
 
-status_t LooperLock::Acquire(bigtime_t timeout)
+status_t LooperLock::Acquire(bigtime_t timeout, bool* first)
 {
     const thread_id self = CurrentThreadId();
     std::unique_lock<std::mutex> guard(fMutex);
     if (fDead)
         return B_BAD_VALUE;
+    if (first != nullptr)
+        *first = fOwner != self;
     if (fOwner == self) {
         fCount++;
         return B_OK;

@@ -17,8 +17,9 @@ class LooperLock {
 public:
     // B_OK once held by the caller (again, if it held it already),
     // B_TIMED_OUT after `timeout` microseconds, B_BAD_VALUE once the looper
-    // is gone.
-    status_t Acquire(bigtime_t timeout);
+    // is gone. `first`, when given, tells whether the caller did not hold it
+    // before.
+    status_t Acquire(bigtime_t timeout, bool* first = nullptr);
     // Drops one level; only the holder may call it.
     void Release();
     // Drops every level the caller holds and returns how many there were.

@@ -12,10 +12,12 @@
 
 #include "kit/private/looper/Deadline.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 
 namespace kit {
 
@@ -34,10 +36,20 @@ public:
     // full after `timeout` microseconds; B_BAD_PORT_ID once closed. The entry
     // is left untouched unless B_OK.
     status_t Push(QueuedMessage& entry, bigtime_t timeout);
+    // Takes the entries in order, as many as there is room for, in one
+    // hand-off, after waiting up to `timeout` for room as Push does; *taken
+    // says how many. B_OK once all are taken; B_WOULD_BLOCK when the queue
+    // filled up before the last one; otherwise Push's errors, none taken.
+    status_t Push(std::span<QueuedMessage> entries, size_t* taken, bigtime_t timeout);
     // Moves every queued message into `batch` (which must be empty), waiting
     // until there is one, the deadline passes or Wake() is called. Returns
     // false when nothing was taken.
     bool PopAll(std::deque<QueuedMessage>& batch, const Deadline& deadline);
+    // Waits without sleeping, for up to `patience` microseconds, until a
+    // message is queued; whether one is. For a looper under a stream of
+    // messages, whose next batch is usually a moment away: the sender then
+    // need not wake it, nor it fall asleep.
+    bool AwaitBriefly(bigtime_t patience);
     // Makes the current or next PopAll return even without a message.
     void Wake();
     // Every later Push fails; queued messages are deleted.
@@ -47,11 +59,14 @@ public:
     int32 Count() const;
 
 private:
+    status_t WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_t timeout);
+
     const int32 fCapacity;
     mutable std::mutex fMutex;
     std::condition_variable fArrived;
     std::condition_variable fRoom;
     std::deque<QueuedMessage> fEntries;
+    std::atomic<int32> fQueued{0}; // fEntries.size(), for AwaitBriefly
     int32 fRoomWaiters = 0;
     bool fPopWaiting = false;
     bool fWoken = false;

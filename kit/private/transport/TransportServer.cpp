@@ -1,6 +1,7 @@
 #include "kit/private/transport/TransportServer.h"
 
 #include "kit/private/message/FlatFrameReader.h"
+#include "kit/private/thread/ThreadName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <span>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -17,6 +19,9 @@ namespace kit {
 namespace {
 
 const size_t kReadChunk = size_t(256) * 1024;
+// Frames handed to the application's queue at once: few enough that it
+// starts on them while the rest of a read is decoded.
+const size_t kDeliverBatch = 64;
 const bigtime_t kPostSlice = 50000; // re-check for a stop this often while the queue is full
 const bigtime_t kReportInterval = 1000000;
 
@@ -87,6 +92,7 @@ void TransportServer::Stop()
 
 void TransportServer::Serve()
 {
+    NameThisThread(ProgramThreadName("net"));
     std::vector<pollfd> polled;
     while (!fStopping) {
         polled.assign({{fWakeFds[0], POLLIN, 0}, {fListenFd, POLLIN, 0}});
@@ -137,31 +143,39 @@ bool TransportServer::Read(Client& client)
     return DecodeFrames(client);
 }
 
+// Hands the frames of one read on in batches, each as soon as it is
+// decoded, so that the application works on one while the next is decoded.
 bool TransportServer::DecodeFrames(Client& client)
 {
     std::vector<QueuedMessage> batch;
+    batch.reserve(kDeliverBatch);
     status_t status;
     for (;;) {
         auto message = std::make_unique<BMessage>();
         if ((status = client.frames.Next(message.get())) != B_OK)
             break;
         batch.push_back({std::move(message), 0});
+        if (batch.size() == kDeliverBatch) {
+            if (!Deliver(batch))
+                return false;
+            batch.clear();
+        }
     }
     if (status == B_BAD_DATA)
         Report("closed a client that sent a malformed frame", fBadFrames);
     return Deliver(batch) && status == B_WOULD_BLOCK;
 }
 
-// Posts in order; while the queue is full nothing else is read.
+// Posts in order, as many at a time as the queue takes; while it is full
+// nothing else is read.
 bool TransportServer::Deliver(std::vector<QueuedMessage>& batch)
 {
-    for (QueuedMessage& entry : batch) {
-        status_t status;
-        while ((status = fPort->queue.Push(entry, kPostSlice)) == B_TIMED_OUT) {
-            if (fStopping)
-                return false;
-        }
-        if (status != B_OK)
+    std::span<QueuedMessage> rest(batch);
+    while (!rest.empty()) {
+        size_t taken = 0;
+        const status_t status = fPort->queue.Push(rest, &taken, kPostSlice);
+        rest = rest.subspan(taken);
+        if (status == B_TIMED_OUT ? fStopping.load() : status != B_OK && status != B_WOULD_BLOCK)
             return false;
     }
     return true;

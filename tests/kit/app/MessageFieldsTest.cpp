@@ -383,4 +383,23 @@ TEST(MessageFields, PrintToStreamShowsEveryValue)
         EXPECT_NE(out.find(part), std::string::npos) << part << " in\n" << out;
 }
 
+TEST(MessageArray, AFixedSizeFieldComesWholeInOneCall)
+{
+    BMessage message('test');
+    for (float value : {1.5f, -2.0f, 1e6f})
+        message.AddFloat("values", value);
+    message.AddString("name", "x");
+    const void* data = nullptr;
+    int32 count = 0;
+    ASSERT_EQ(message.FindArray("values", B_FLOAT_TYPE, &data, &count), B_OK);
+    ASSERT_EQ(count, 3);
+    float values[3];
+    std::memcpy(values, data, sizeof values);
+    EXPECT_EQ(std::vector<float>(values, values + 3), (std::vector<float>{1.5f, -2.0f, 1e6f}));
+
+    EXPECT_EQ(message.FindArray("values", B_INT32_TYPE, &data, &count), B_BAD_TYPE);
+    EXPECT_EQ(message.FindArray("name", B_STRING_TYPE, &data, &count), B_BAD_TYPE);
+    EXPECT_EQ(message.FindArray("none", B_FLOAT_TYPE, &data, &count), B_NAME_NOT_FOUND);
+}
+
 } // namespace

@@ -1,8 +1,10 @@
 // A small application for the transport tests, run as a child process under
 // its own signature. It checks that the messages it receives carry "seq"
-// 0, 1, 2... and answers on standard output, one line per event:
+// 0, 1, 2... (per "sender", when they carry one) and answers on standard
+// output, one line per event:
 //   ready                      listening, before any message
 //   fds N hwm_kb=K             on 'fdct': its open descriptors, peak memory
+//   count=N order=ok|bad       on 'coun'
 //   done count=N order=ok|bad hwm_kb=K   on 'done'; then it quits
 //   got ID                     on a 'stat' message, its "id"
 //   ended                      Run() has returned
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <map>
+#include <string>
 #include <thread>
 
 extern const app_resources kit_app_resources = {
@@ -75,9 +79,11 @@ public:
             Say("fds " + std::to_string(CountOpenDescriptors()) +
                 " hwm_kb=" + std::to_string(PeakResidentKb()));
             break;
+        case 'coun':
+            Say(Counted());
+            break;
         case 'done':
-            Say("done count=" + std::to_string(fCount) + " order=" + (fInOrder ? "ok" : "bad") +
-                " hwm_kb=" + std::to_string(PeakResidentKb()));
+            Say("done " + Counted() + " hwm_kb=" + std::to_string(PeakResidentKb()));
             Quit();
             break;
         case 'stat':
@@ -97,9 +103,17 @@ private:
         if (fPerMessageUs > 0)
             std::this_thread::sleep_for(std::chrono::microseconds(fPerMessageUs));
         int32 seq = -1;
-        if (message->FindInt32("seq", &seq) != B_OK || seq != fCount)
+        int32 sender = -1;
+        message->FindInt32("sender", &sender);
+        if (message->FindInt32("seq", &seq) != B_OK || seq != fNext[sender])
             fInOrder = false;
+        fNext[sender] = seq + 1;
         fCount++;
+    }
+
+    std::string Counted() const
+    {
+        return "count=" + std::to_string(fCount) + " order=" + (fInOrder ? "ok" : "bad");
     }
 
     static void Say(const std::string& line)
@@ -111,6 +125,7 @@ private:
     long fStallMs;
     long fPerMessageUs;
     int32 fCount = 0;
+    std::map<int32, int32> fNext; // the next "seq" of each "sender"
     bool fInOrder = true;
 };
 

@@ -24,7 +24,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,39 @@ TEST_F(Transport, ManyMessagesArriveInOrder)
     copy.SendMessage('done');
     const std::string done = peer->ReadLineStartingWith("done");
     EXPECT_EQ(done.substr(0, done.find(" hwm")), "done count=20000 order=ok");
+    EXPECT_EQ(peer->Wait(), 0);
+}
+
+// Frames reach the application's queue in batches, several per read: the
+// messages of eight senders sending at once still arrive whole, each
+// sender's in its order.
+TEST_F(Transport, EightSendersAtOnceArriveCompleteAndInOrder)
+{
+    auto peer = StartPeer();
+    const int32 kSenders = 8;
+    const int32 kEach = 5000;
+    std::vector<std::thread> senders;
+    for (int32 sender = 0; sender < kSenders; sender++) {
+        senders.emplace_back([sender] {
+            BMessenger own(kSignature); // a connection of its own
+            for (int32 seq = 0; seq < kEach; seq++) {
+                BMessage message = Sequenced(seq, sender % 2 == 0 ? 0 : 50);
+                message.AddInt32("sender", sender);
+                ASSERT_EQ(own.SendMessage(&message), B_OK);
+            }
+        });
+    }
+    for (std::thread& sender : senders)
+        sender.join();
+    const std::string all = "count=" + std::to_string(kSenders * kEach) + " order=ok";
+    BMessenger asker(kSignature);
+    std::string line;
+    EXPECT_TRUE(WaitFor([&] {
+        asker.SendMessage('coun');
+        line = peer->ReadLineStartingWith("count=");
+        return line == all;
+    })) << line;
+    asker.SendMessage('done');
     EXPECT_EQ(peer->Wait(), 0);
 }
 

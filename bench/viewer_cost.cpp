@@ -1,0 +1,341 @@
+// What the real viewer costs, measured from outside: the zentrel program
+// under a private Xvfb with the SDL display (and on the headless display).
+// First the rates at which it takes one-float and 1000-float messages from
+// one connection (while it holds no other window), then its CPU, read from
+// /proc, while it shows 10 windows of 3 probes at rest and while one of them
+// is fed 100 messages a second. One line of figures per display.
+//
+//   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
+#include "MessageCodes.h"
+#include "TemporaryDirectory.h"
+#include "XvfbServer.h"
+#include "ZentrelApp.h"
+
+#include "ChildProcess.h"
+
+#include <Message.h>
+#include <Messenger.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* const kMarker = "received stat-msg without id";
+constexpr auto kPatience = std::chrono::seconds(120);
+
+struct Options {
+    int seconds = 30;
+    std::string display = "both";
+    bool threads = false; // each phase's figures by thread too
+};
+
+// CPU time of the whole process (every thread, living or ended) in seconds,
+// from the user and system clock ticks of /proc/<pid>/stat.
+double CpuSeconds(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    long long user = 0, system = 0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int number = 3; number <= 15 && fields >> field; number++) {
+        if (number == 14)
+            user = std::atoll(field.c_str());
+        if (number == 15)
+            system = std::atoll(field.c_str());
+    }
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// One living thread: its name, on-CPU seconds (to the nanosecond, from
+// schedstat: finer than the clock ticks at rest) and voluntary switches,
+// which count its wake-ups.
+struct ThreadUse {
+    std::string name;
+    double seconds = 0;
+    long long wakes = 0;
+};
+
+std::map<std::string, ThreadUse> Threads(pid_t pid)
+{
+    std::map<std::string, ThreadUse> threads;
+    std::error_code error;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        ThreadUse use;
+        std::ifstream(task.path() / "comm") >> use.name;
+        long long nanoseconds = 0;
+        std::ifstream(task.path() / "schedstat") >> nanoseconds;
+        use.seconds = double(nanoseconds) / 1e9;
+        std::ifstream status(task.path() / "status");
+        for (std::string key; status >> key;) {
+            if (key == "voluntary_ctxt_switches:")
+                status >> use.wakes;
+        }
+        threads[task.path().filename()] = use;
+    }
+    return threads;
+}
+
+// What every kind of thread (all windows' threads as one) used between two
+// looks, in percent of a core and wake-ups a second.
+struct Use {
+    double percent = 0;
+    std::map<std::string, std::pair<double, double>> byKind;
+};
+
+Use Between(const std::map<std::string, ThreadUse>& before,
+            const std::map<std::string, ThreadUse>& after, double wall)
+{
+    Use use;
+    for (const auto& [tid, now] : after) {
+        const auto then = before.find(tid);
+        const ThreadUse start = then != before.end() ? then->second : ThreadUse{};
+        const std::string kind = now.name.rfind("win:", 0) == 0 ? "win:*" : now.name;
+        auto& [percent, wakes] = use.byKind[kind];
+        percent += 100.0 * (now.seconds - start.seconds) / wall;
+        wakes += double(now.wakes - start.wakes) / wall;
+        use.percent += 100.0 * (now.seconds - start.seconds) / wall;
+    }
+    return use;
+}
+
+int CountMarkers(const std::string& log)
+{
+    std::ifstream file(log);
+    int count = 0;
+    for (std::string line; std::getline(file, line);)
+        count += line == kMarker;
+    return count;
+}
+
+// Sends the message without an id, after which the viewer prints a line,
+// and waits for that line: every message sent before it has been handled.
+bool AwaitHandled(BMessenger& viewer, const std::string& log, int markersBefore)
+{
+    BMessage marker(STAT_MSG);
+    if (viewer.SendMessage(&marker) != B_OK)
+        return false;
+    const auto deadline = Clock::now() + kPatience;
+    while (CountMarkers(log) <= markersBefore) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+class Viewer {
+public:
+    bool Start(const std::vector<std::string>& environment)
+    {
+        log = directory.Path() + "/zentrel.log";
+        setenv("KIT_RUNTIME_DIR", directory.Path().c_str(), 1);
+        std::vector<std::string> full = environment;
+        full.push_back("KIT_RUNTIME_DIR=" + directory.Path());
+        if (!process.Start(ZENTREL_PROGRAM, {}, full, log))
+            return false;
+        const auto deadline = Clock::now() + kPatience;
+        while (!BMessenger(kZentrelSignature).IsValid()) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        messenger = BMessenger(kZentrelSignature);
+        pid = process.Pid();
+        return pid > 0;
+    }
+    ~Viewer() { process.Stop(); }
+
+    TemporaryDirectory directory{"zentrel-cost"};
+    std::string log;
+    ChildProcess process;
+    BMessenger messenger;
+    pid_t pid = 0;
+    int markers = 0;
+
+    bool Settle()
+    {
+        const bool handled = AwaitHandled(messenger, log, markers);
+        markers++;
+        return handled;
+    }
+};
+
+// What the viewer used over `seconds` while `during` runs (it returns when
+// the time is up): percent of a core from the clock ticks of the whole
+// process, and by thread.
+struct Cost {
+    double percent = 0;
+    Use threads;
+};
+
+template <typename During> Cost Measure(pid_t pid, int seconds, During during)
+{
+    const double cpu = CpuSeconds(pid);
+    const auto threads = Threads(pid);
+    const auto start = Clock::now();
+    during(start + std::chrono::seconds(seconds));
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    return {100.0 * (CpuSeconds(pid) - cpu) / wall, Between(threads, Threads(pid), wall)};
+}
+
+std::string Breakdown(const Use& use)
+{
+    std::string text;
+    char part[128];
+    for (const auto& [kind, figures] : use.byKind) {
+        std::snprintf(part, sizeof part, " %s %.3f %% %.0f/s", kind.c_str(), figures.first,
+                      figures.second);
+        text += part;
+    }
+    return text;
+}
+
+BMessage StatFor(const std::string& id)
+{
+    BMessage message(STAT_MSG);
+    message.AddString("id", id.c_str());
+    return message;
+}
+
+bool OpenWindows(Viewer& viewer)
+{
+    for (int w = 0; w < 10; w++) {
+        BMessage message = StatFor("window" + std::to_string(w));
+        for (const char* name : {"user", "system", "idle"})
+            message.AddFloat(name, float(w));
+        if (viewer.messenger.SendMessage(&message) != B_OK)
+            return false;
+    }
+    return viewer.Settle();
+}
+
+void Feed(Viewer& viewer, Clock::time_point until)
+{
+    BMessage message = StatFor("window0");
+    message.AddFloat("user", 0);
+    auto next = Clock::now();
+    for (int i = 0; next < until; i++) {
+        message.ReplaceFloat("user", float(i % 50));
+        viewer.messenger.SendMessage(&message);
+        next += std::chrono::milliseconds(10);
+        std::this_thread::sleep_until(next);
+    }
+}
+
+struct Rates {
+    double handled = 0; // items per second, up to the last one handled
+    double client = 0;  // percent of a core that this client used meanwhile
+};
+
+// `messages` copies of `message` through the socket.
+Rates Rate(Viewer& viewer, BMessage& message, int messages, int itemsPerMessage)
+{
+    const double clientCpu = CpuSeconds(getpid());
+    const auto start = Clock::now();
+    for (int i = 0; i < messages; i++) {
+        if (viewer.messenger.SendMessage(&message) != B_OK)
+            return {};
+    }
+    if (!viewer.Settle())
+        return {};
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return {double(messages) * itemsPerMessage / seconds,
+            100.0 * (CpuSeconds(getpid()) - clientCpu) / seconds};
+}
+
+bool Run(const std::string& display, const std::vector<std::string>& environment,
+         const Options& options)
+{
+    Viewer viewer;
+    if (!viewer.Start(environment)) {
+        std::fprintf(stderr, "viewer_cost: the viewer on %s did not come up\n", display.c_str());
+        return false;
+    }
+    // The rates first, while the viewer holds no other window.
+    BMessage one = StatFor("rate1");
+    one.AddFloat("value", 1);
+    const Rates messages = Rate(viewer, one, 1000000, 1);
+    BMessage thousand = StatFor("rate1000");
+    for (int i = 0; i < 1000; i++)
+        thousand.AddFloat("value", float(i));
+    const Rates samples = Rate(viewer, thousand, 10000, 1000);
+
+    if (!OpenWindows(viewer))
+        return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2)); // the first frames
+    const Cost idle = Measure(viewer.pid, options.seconds, [](Clock::time_point until) {
+        std::this_thread::sleep_until(until);
+    });
+    const Cost fed = Measure(viewer.pid, options.seconds,
+                             [&viewer](Clock::time_point until) { Feed(viewer, until); });
+
+    std::printf("%-8s idle 10x3: %.3f %% (threads %.3f %%) | fed 100/s: %.3f %% (threads %.3f %%) "
+                "| one-float: %.2f M msg/s (client %.0f %%) | 1000-float: %.1f M samples/s "
+                "(client %.0f %%) | %d s phases\n",
+                display.c_str(), idle.percent, idle.threads.percent, fed.percent,
+                fed.threads.percent, messages.handled / 1e6, messages.client, samples.handled / 1e6,
+                samples.client, options.seconds);
+    if (options.threads) {
+        std::printf("  idle by thread:%s\n", Breakdown(idle.threads).c_str());
+        std::printf("  fed by thread:%s\n", Breakdown(fed.threads).c_str());
+    }
+    std::fflush(stdout);
+    return messages.handled > 0 && samples.handled > 0;
+}
+
+bool MeasureOnXvfb(const Options& options)
+{
+    XvfbServer server;
+    if (!XvfbServer::Available() || !server.Start(1280, 1024, 24)) {
+        std::fprintf(stderr, "viewer_cost: no Xvfb: %s\n", server.Error().c_str());
+        return false;
+    }
+    return Run("sdl", {"DISPLAY=" + server.Name(), "KIT_DISPLAY=sdl", "WAYLAND_DISPLAY="}, options);
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; i++) {
+        const bool valued = i + 1 < argc;
+        if (std::strcmp(argv[i], "--threads") == 0)
+            options.threads = true;
+        else if (valued && std::strcmp(argv[i], "--seconds") == 0)
+            options.seconds = std::max(1, std::atoi(argv[++i]));
+        else if (valued && std::strcmp(argv[i], "--display") == 0)
+            options.display = argv[++i];
+    }
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = Parse(argc, argv);
+    bool ok = true;
+    if (options.display == "sdl" || options.display == "both")
+        ok = MeasureOnXvfb(options) && ok;
+    if (options.display == "headless" || options.display == "both")
+        ok = Run("headless", {"KIT_DISPLAY=headless"}, options) && ok;
+    return ok ? 0 : 1;
+}

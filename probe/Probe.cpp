@@ -144,9 +144,12 @@ void Probe::AttachedToWindow()
 
 // Only a pulse after which Draw would change something asks for one: a new
 // range for the labels, or a parent's view colour not taken yet.
+// The row is drawn again only when a label has something new to show or the
+// colour it takes from its parent has changed.
 void Probe::Pulse()
 {
-    if (range_changed || (Parent() != nullptr && Parent()->ViewColor() != ViewColor()))
+    if (range_changed || count != shown_count ||
+        (Parent() != nullptr && Parent()->ViewColor() != ViewColor()))
         Invalidate();
 }
 

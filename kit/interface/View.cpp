@@ -428,7 +428,14 @@ void BView::Invalidate(BRect rect)
     if (fWindow == nullptr)
         return;
     BPoint origin = _OriginInCanvas();
-    fWindow->_Invalidate(rect.OffsetByCopy(origin) & _VisibleInCanvas());
+    const BRect dirty = rect.OffsetByCopy(origin) & _VisibleInCanvas();
+    // A view that the update pass under way has yet to reach, within its
+    // area, is drawn by that pass anyway (a label whose text its parent's
+    // Draw set): no second pass for it.
+    if (fWindow->fUpdating.IsValid() && fUpdatedInPass != fWindow->fUpdatePass &&
+        fWindow->fUpdating.Contains(dirty))
+        return;
+    fWindow->_Invalidate(dirty);
 }
 
 void BView::Invalidate()
@@ -438,6 +445,8 @@ void BView::Invalidate()
 
 void BView::_Update(const kit::PixelBox& area)
 {
+    if (fWindow != nullptr)
+        fUpdatedInPass = fWindow->fUpdatePass;
     std::optional<DrawContext> context = _Context();
     if (context) {
         kit::PixelBox box = context->clip & area;

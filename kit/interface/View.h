@@ -186,6 +186,7 @@ private:
     bool fTopLevel = false; // the top view of a window or bitmap
     std::vector<BView*> fChildren;
     BWindow* fWindow = nullptr;
+    uint64 fUpdatedInPass = 0; // the window's last update pass that reached this view
     kit::Canvas* fCanvas = nullptr;
     rgb_color fViewColor;
     rgb_color fHighColor;

@@ -439,7 +439,10 @@ void BWindow::_RunUpdate()
     kit::PixelBox area = kit::ToPixelBox(fInvalid) & fCanvas->GetSurface().Box();
     fInvalid = BRect();
     fCanvas->SetUpdateClip(area);
+    fUpdatePass++;
+    fUpdating = BRect(float(area.left), float(area.top), float(area.right), float(area.bottom));
     fTopView->_Update(area);
+    fUpdating = BRect();
     fCanvas->SetUpdateClip(std::nullopt);
 }
 

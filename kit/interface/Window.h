@@ -129,6 +129,9 @@ private:
     std::vector<uint32> fBacking;
     std::unique_ptr<kit::Canvas> fCanvas;
     BRect fInvalid; // window coordinates, pending update
+    // The update pass under way: its number and area (invalid between passes).
+    uint64 fUpdatePass = 0;
+    BRect fUpdating;
     std::unique_ptr<kit::WindowSink> fSink;
     std::unique_ptr<kit::MouseRouter> fMouseRouter;
     int32 fNativeId = 0;

@@ -13,6 +13,7 @@
 #include <MenuField.h>
 #include <MenuItem.h>
 #include <Message.h>
+#include <StringView.h>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,22 @@ TEST_F(Redraw, OnlyThePulseAfterAChangePresentsAndItShowsTheWholeCycle)
     fresh->Lock();
     fresh->Quit();
     EXPECT_EQ(TraceArea(changed), TraceArea(reference));
+}
+
+TEST_F(Redraw, TheValueLabelFollowsASampleInsideTheRange)
+{
+    Send({{"v", {5, 3}}});
+    AfterPulses();
+    Send({{"v", {4}}}); // the range stays 3|5
+    AfterPulses();
+    window->Lock();
+    auto* value = dynamic_cast<BStringView*>(window->FindView("ValueView"));
+    auto* range = dynamic_cast<BStringView*>(window->FindView("RangeView"));
+    const std::string shown = value != nullptr ? value->Text() : "";
+    const std::string widest = range != nullptr ? range->Text() : "";
+    window->Unlock();
+    EXPECT_EQ(shown, "4");
+    EXPECT_EQ(widest, "3|5");
 }
 
 } // namespace

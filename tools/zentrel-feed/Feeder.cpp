@@ -1,6 +1,6 @@
 #include "Feeder.h"
 
-#include "EscapedToken.h"
+#include "TerminalText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -132,7 +132,7 @@ void Feeder::BadToken(std::string_view token)
     if (fEnding == Ending::BadToken)
         return;
     fSkippedTokens++;
-    BadInput("skipped '" + EscapedToken(token) + "'", &fBadTokens);
+    BadInput("skipped '" + TerminalText(token) + "'", &fBadTokens);
 }
 
 // Till the batch is due; without limit while it is empty.

@@ -26,10 +26,6 @@ public:
 
     void Note(std::string_view reason, std::string_view input);
 
-    // Printable ASCII as it is, a backslash doubled, every other byte as
-    // \xNN; at most kShownBytes, with "..." when cut.
-    static std::string Escaped(std::string_view input);
-
 private:
     std::string fWhat;
     Writer fWriter;

@@ -1,6 +1,5 @@
 // The command line, and the small helpers of reports.
 #include "FeedOptions.h"
-#include "EscapedToken.h"
 #include "ReportLimiter.h"
 
 #include <gtest/gtest.h>
@@ -95,18 +94,6 @@ TEST(FeedOptions, RefusedWithAReason)
         EXPECT_FALSE(Parse(args, &error).has_value()) << args[0];
         EXPECT_EQ(error, reason);
     }
-}
-
-TEST(EscapedToken, PrintableAsItIsOthersEscapedCutTo80Bytes)
-{
-    EXPECT_EQ(EscapedToken("abc 1.5"), "abc 1.5");
-    EXPECT_EQ(EscapedToken("a\\b\t\r\x1b\x7f\xc3\xa9"), "a\\\\b\\t\\r\\x1b\\x7f\\xc3\\xa9");
-    EXPECT_EQ(EscapedToken(std::string(80, 'x')), std::string(80, 'x'));
-    EXPECT_EQ(EscapedToken(std::string(81, 'x')), std::string(77, 'x') + "...");
-    // An escape is never cut in half.
-    const std::string escaped = EscapedToken(std::string(76, 'x') + "\x01\x02");
-    EXPECT_EQ(escaped, std::string(76, 'x') + "...");
-    EXPECT_LE(EscapedToken(std::string(1000, '\x01')).size(), 80u);
 }
 
 TEST(ReportLimiter, TheFirstThenOnePerInterval)

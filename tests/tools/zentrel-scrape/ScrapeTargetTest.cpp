@@ -131,7 +131,7 @@ const std::vector<Case> kCases = {
      "",
      64,
      {"http://h:9100/metrics: skipped line 1 (a series longer than 4096 bytes): \"a{x=\\\"" +
-      std::string(75, 'v') + "...\""}},
+      std::string(71, 'v') + "...\""}},
     {"values the viewer cannot show are left out",
      {{0, "a NaN\nb +Inf\nc 1e300\nd -1e-300\ne 1\n"}},
      "h:9100: d=-0 e=1"},

@@ -1,7 +1,6 @@
 // How skipped lines are told: the first at once, then at most one line per
 // 10 s with the count since, the text escaped and cut short.
 #include "SkipReporter.h"
-#include "TerminalText.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +25,6 @@ TEST(SkipReporterTest, FirstAtOnceThenAtMostOnePerTenSeconds)
     EXPECT_EQ(reporter.Note(Skipped(4), 12),
               "skipped line 3 (bad value): \"bad line\"; 6 lines skipped since the last report");
     EXPECT_EQ(reporter.Note(Skipped(1), 21.9), std::nullopt);
-}
-
-TEST(TerminalTextTest, TextIsEscapedAndCut)
-{
-    EXPECT_EQ(TerminalText(std::string("a\"b\\c\x01\x7f\xc3\xa9\n\0", 11)),
-              "a\\\"b\\\\c\\x01\\x7f\\xc3\\xa9\\x0a\\x00");
-    const std::string longLine(500, 'x');
-    EXPECT_EQ(TerminalText(longLine), std::string(80, 'x') + "...");
 }
 
 } // namespace

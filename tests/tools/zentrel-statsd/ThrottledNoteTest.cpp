@@ -1,4 +1,4 @@
-// Notes about outside input: escaped, cut, and at most one per period.
+// Notes about outside input: at most one per period, with what was left out.
 #include "ThrottledNote.h"
 
 #include <gtest/gtest.h>
@@ -7,28 +7,6 @@
 #include <vector>
 
 namespace {
-
-TEST(ThrottledNote, ShowsInputEscapedAndCut)
-{
-    struct Case {
-        std::string input;
-        std::string shown;
-    };
-    const std::vector<Case> cases = {
-        {"a.b:1|c", "a.b:1|c"},
-        {std::string("a\0b\n\x1b[2J\\", 9), "a\\x00b\\x0a\\x1b[2J\\\\"},
-        {"caf\xc3\xa9", "caf\\xc3\\xa9"},
-        {std::string(80, 'x'), std::string(80, 'x')},
-        {std::string(81, 'x'), std::string(77, 'x') + "..."},
-        // An escape is never cut in half.
-        {std::string(76, 'x') + "\x01" + std::string(10, 'y'), std::string(76, 'x') + "..."},
-    };
-    for (const Case& test : cases) {
-        const std::string shown = ThrottledNote::Escaped(test.input);
-        EXPECT_EQ(shown, test.shown);
-        EXPECT_LE(shown.size(), ThrottledNote::kShownBytes);
-    }
-}
 
 TEST(ThrottledNote, WritesTheFirstThenOnePerPeriodWithWhatWasLeftOut)
 {

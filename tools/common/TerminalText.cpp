@@ -1,11 +1,11 @@
-#include "EscapedToken.h"
+#include "TerminalText.h"
 
 namespace {
 
 std::string EscapedByte(unsigned char c)
 {
-    if (c == '\\')
-        return "\\\\";
+    if (c == '\\' || c == '"')
+        return {'\\', char(c)};
     if (c == '\t')
         return "\\t";
     if (c == '\r')
@@ -18,12 +18,12 @@ std::string EscapedByte(unsigned char c)
 
 } // namespace
 
-std::string EscapedToken(std::string_view token, size_t maxBytes)
+std::string TerminalText(std::string_view text, size_t maxBytes)
 {
     static constexpr std::string_view kCut = "...";
     std::string escaped;
     size_t fitsWithCut = 0; // how much of `escaped` leaves room for the cut mark
-    for (char c : token) {
+    for (char c : text) {
         escaped += EscapedByte(static_cast<unsigned char>(c));
         if (escaped.size() + kCut.size() <= maxBytes)
             fitsWithCut = escaped.size();

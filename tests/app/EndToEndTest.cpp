@@ -54,9 +54,6 @@ protected:
         std::vector<std::string> lines;
         // Until the display is up, the signal would end the viewer.
         EXPECT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
-        // The list is written after the picture: once a fresh list is there,
-        // so is the picture that goes with it.
-        std::remove((runtime + "/screen.txt").c_str());
         WaitFor([&] {
             // A dump writes its list after its picture: once the list is
             // back, both are this dump's.

@@ -68,7 +68,13 @@ TEST_F(ViewerLaunch, StartsAViewerAndFollowsTheNextOne)
     ASSERT_TRUE(WaitFor([&] { return daemon.LogCount(gone) == 1; })) << daemon.Log();
     ASSERT_EQ(daemon.SendUdp("later.hits:1|c"), 0);
 
-    ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, {}, env));
+    // The viewer that quit may still hold its single-launch lock for a
+    // moment, and a new one then leaves at once: start until one answers.
+    ASSERT_TRUE(WaitFor([&] {
+        viewer.Stop();
+        return viewer.Start(ZENTREL_PROGRAM, {}, env) &&
+               WaitFor([] { return ViewerAnswers(); }, std::chrono::seconds(2));
+    }));
     ASSERT_TRUE(WaitFor([&] { return daemon.LogCount("a viewer runs again") == 1; }))
         << daemon.Log();
     // The gauge still holds its value, and what came meanwhile was aggregated.

@@ -6,15 +6,16 @@
 
 #include "kit/backend/Display.h"
 #include "kit/backend/headless/HeadlessDisplay.h"
-#include "kit/private/resources/AppResourceAccess.h"
-#include "kit/private/looper/ThreadId.h"
 #include "kit/private/interface/Canvas.h"
 #include "kit/private/interface/Palette.h"
 #include "kit/private/interface/PixelBox.h"
 #include "kit/private/interface/WindowCodes.h"
 #include "kit/private/interface/WindowSink.h"
+#include "kit/private/looper/ThreadId.h"
+#include "kit/private/resources/AppResourceAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -183,9 +184,13 @@ BRect BWindow::Bounds() const
     return fFrame.OffsetToCopy(0, 0);
 }
 
+// A place that is not a number is ignored; one beyond what a frame can hold
+// is brought back within reach, so that a later move still works.
 void BWindow::MoveTo(BPoint where)
 {
-    _SetFrame(fFrame.OffsetToCopy(where));
+    if (!std::isfinite(where.x) || !std::isfinite(where.y))
+        return;
+    _SetFrame(fFrame.OffsetToCopy(kit::ClampCoord(where.x), kit::ClampCoord(where.y)));
 }
 
 void BWindow::MoveTo(float x, float y)
@@ -195,7 +200,7 @@ void BWindow::MoveTo(float x, float y)
 
 void BWindow::MoveBy(float dx, float dy)
 {
-    _SetFrame(fFrame.OffsetByCopy(dx, dy));
+    MoveTo(fFrame.LeftTop() + BPoint(dx, dy));
 }
 
 void BWindow::ResizeTo(float width, float height)
@@ -289,9 +294,14 @@ void BWindow::SetPulseRate(bigtime_t rate)
 {
     if (!Lock())
         return;
-    fPulseRate = std::max<bigtime_t>(rate, 0);
-    fNextPulse = 0;
-    _WakeUp();
+    rate = std::max<bigtime_t>(rate, 0);
+    // The same rate again keeps the pulse that is due, so that a client
+    // repeating it with every message cannot hold the pulses off.
+    if (rate != fPulseRate) {
+        fPulseRate = rate;
+        fNextPulse = 0;
+        _WakeUp();
+    }
     Unlock();
 }
 

@@ -160,6 +160,36 @@ TEST_F(StatWindow, PositionMovesOneWindowAndLeavesTheColumn)
     EXPECT_NEAR(second->Frame().top, 286.7, 1e-3);
 }
 
+// Positions that are not numbers are ignored and those too far away are
+// brought within reach: the window keeps its size and a later position
+// still moves it.
+TEST_F(StatWindow, UnreachablePositionsLeaveTheWindowMovable)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const BPoint cases[] = {{nan, 5},     {5, nan},        {inf, 5},
+                            {-inf, -inf}, {1e30f, -1e30f}, {3e38f, 3e38f}};
+    for (const BPoint& far : cases) {
+        ZentrelWin* window = NewWindow();
+        const BPoint before = window->Frame().LeftTop();
+        BMessage message = Samples({});
+        message.AddPoint("window_position", far);
+        Send(window, message);
+        const BRect frame = window->Frame();
+        EXPECT_TRUE(std::isfinite(frame.left) && std::isfinite(frame.top)) << far.x;
+        if (!std::isfinite(far.x) || !std::isfinite(far.y)) {
+            EXPECT_EQ(frame.LeftTop(), before) << far.x << "," << far.y;
+        }
+        EXPECT_FLOAT_EQ(frame.Width(), 300) << far.x;
+        EXPECT_FLOAT_EQ(frame.Height(), 200) << far.x;
+
+        BMessage back = Samples({});
+        back.AddPoint("window_position", BPoint(40, 50));
+        Send(window, back);
+        ExpectNear(window->Frame(), BRect(40, 50, 340, 250));
+    }
+}
+
 TEST_F(StatWindow, FloatFieldsBecomeProbesInMessageOrder)
 {
     ZentrelWin* window = NewWindow();

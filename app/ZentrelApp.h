@@ -1,11 +1,12 @@
 // ZentrelApp: the application. It receives every 'stat' message, keeps a
 // registry of the statistics windows it has opened (one per client id, found
-// by the window's title), opens a window the first time an id is seen, and
-// hands the message to the window.
+// by the window's title through an index), opens a window the first time an
+// id is seen, and hands the message to the window.
 #ifndef ZENTREL_ZENTREL_APP_H
 #define ZENTREL_ZENTREL_APP_H
 
 #include "ArcableList.h"
+#include "WindowIndex.h"
 
 #include <Application.h>
 
@@ -21,16 +22,22 @@ public:
 
     void MessageReceived(BMessage* message) override;
     void StatMessageReceived(BMessage* message);
+    // Called by a window as it ends, on any thread: the window leaves the
+    // registry before the application next looks a window up.
+    void WindowEnded(ZentrelWin* window);
 
 private:
     friend class ZentrelAppInspector; // tests read the registry
 
     ZentrelWin* LockedWindowFor(const char* id);
-    void WindowGone(BMessage* message);
+    void ForgetEndedWindows();
+    void Forget(const std::string& id, const ZentrelWin* window);
 
     // Every window the application has opened and that has not ended, in
     // order of creation; the list owns none of them.
     TypedList<ZentrelWin> windows;
+    // The same windows by id, and those that have ended.
+    WindowIndex index;
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include "MessageCodes.h"
 #include "StatView.h"
+#include "ZentrelApp.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -46,11 +47,8 @@ ZentrelWin::ZentrelWin(BRect frame, const char* title)
 // registry on its own thread.
 ZentrelWin::~ZentrelWin()
 {
-    if (be_app == nullptr)
-        return;
-    BMessage gone(WINDOW_GONE);
-    gone.AddPointer("window", this);
-    be_app->PostMessage(&gone);
+    if (auto* app = dynamic_cast<ZentrelApp*>(be_app))
+        app->WindowEnded(this);
 }
 
 void ZentrelWin::PlaceInColumn()

@@ -203,11 +203,14 @@ void BWindow::MoveBy(float dx, float dy)
     MoveTo(fFrame.LeftTop() + BPoint(dx, dy));
 }
 
+// A window grows no larger than a window system can show.
 void BWindow::ResizeTo(float width, float height)
 {
+    if (std::isnan(width) || std::isnan(height))
+        return;
     BRect frame = fFrame;
-    frame.right = frame.left + width;
-    frame.bottom = frame.top + height;
+    frame.right = frame.left + std::min(width, kit::kCoordLimit);
+    frame.bottom = frame.top + std::min(height, kit::kCoordLimit);
     _SetFrame(frame);
 }
 

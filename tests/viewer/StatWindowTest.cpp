@@ -240,6 +240,44 @@ TEST_F(StatWindow, HeightFollowsTheRowsAndEveryRowStaysInside)
     }
 }
 
+// The probes of one message are all added before the window grows, once.
+TEST_F(StatWindow, ManyNewFieldsGrowTheWindowOnce)
+{
+    class CountingWin : public ZentrelWin {
+    public:
+        CountingWin() : ZentrelWin(BRect(100, 100, 400, 300), "w") {}
+        void FrameResized(float, float) override { resizes++; }
+        int32 resizes = 0;
+    };
+    auto* window = new CountingWin();
+    windows.push_back(window);
+    BMessage message = Samples({{"old", {1}}});
+    Send(window, message);
+    window->resizes = 0;
+    const int32 kFields = 60;
+    for (int32 i = 0; i < kFields; i++)
+        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+    Send(window, message);
+    EXPECT_EQ(window->resizes, 1);
+    EXPECT_EQ(Graph(window)->CountChildren(), kFields + 1);
+    EXPECT_NEAR(window->Frame().Height(), 107.5 + 23 * (kFields + 1), 1e-3);
+    EXPECT_TRUE(ContainsNear(Graph(window)->Bounds(), ProbeAt(window, kFields)->Frame()));
+    EXPECT_EQ(ProbeInspector(*ProbeAt(window, 0)).Count(), 2);
+}
+
+// However many rows there are, the window stays within what a window
+// system can show; the rows below its edge are still kept.
+TEST_F(StatWindow, TheWindowStopsGrowingAtTheLargestShowableHeight)
+{
+    ZentrelWin* window = NewWindow();
+    BMessage message = Samples({});
+    for (int32 i = 0; i < 2000; i++)
+        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+    Send(window, message);
+    EXPECT_EQ(Graph(window)->CountChildren(), 2000);
+    EXPECT_FLOAT_EQ(window->Frame().Height(), 32767);
+}
+
 // Two windows whose probe creations interleave each keep their own rows.
 TEST_F(StatWindow, InterleavedWindowsKeepTheirOwnRows)
 {

@@ -19,6 +19,13 @@ int main(int argc, char** argv)
     }
     status_t status = B_OK;
     BMessenger messenger(commandLine.Signature().c_str(), &status);
+    if (status == B_PERMISSION_DENIED) {
+        std::fprintf(stderr,
+                     "zentrel-send: refused: the application under %s runs as another user or "
+                     "its runtime directory is not private\n",
+                     commandLine.Signature().c_str());
+        return 1;
+    }
     if (status != B_OK) {
         std::fprintf(stderr, "zentrel-send: no application runs under %s (%s)\n",
                      commandLine.Signature().c_str(), strerror_kit(status));

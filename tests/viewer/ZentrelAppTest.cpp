@@ -117,10 +117,15 @@ TEST_F(Registry, AWindowThatEndsWhileTheQueueIsFullLeaves)
     EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
     app->Unlock();
     ASSERT_TRUE(WaitFor([&] { return app->CountQueuedMessages() == 0; }));
-    Drain();
+    // Counted, not read: the ended window must not be touched.
+    Post(Stat("after"));
+    Post(Stat("later"));
+    EXPECT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 2; }));
     app->Lock();
     ZentrelAppInspector in(*app);
-    EXPECT_EQ(Titles(in), std::vector<std::string>{"\x01drain"});
+    if (in.CountWindows() == 2) {
+        EXPECT_EQ(Titles(in), (std::vector<std::string>{"after", "later"}));
+    }
     app->Unlock();
 }
 

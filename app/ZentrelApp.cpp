@@ -7,7 +7,6 @@
 #include <Rect.h>
 
 #include <cstdio>
-#include <cstring>
 
 const char* const kZentrelSignature = "application/x-vnd.tolvek-zentrel";
 
@@ -22,7 +21,7 @@ void ZentrelApp::MessageReceived(BMessage* message)
         StatMessageReceived(message);
         break;
     case WINDOW_GONE:
-        WindowGone(message);
+        ForgetEndedWindows();
         break;
     default:
         BApplication::MessageReceived(message);
@@ -41,6 +40,7 @@ void ZentrelApp::StatMessageReceived(BMessage* message)
     if (window == nullptr) {
         window = new ZentrelWin(BRect(100, 100, 400, 300), id);
         windows.AddItem(window);
+        index.Add(id, window);
         window->Lock();
     }
     if (window->IsHidden())
@@ -51,24 +51,35 @@ void ZentrelApp::StatMessageReceived(BMessage* message)
     window->Unlock();
 }
 
-// The registered window titled `id`, locked. A window that has ended but
-// whose notice has not arrived yet cannot be locked, and is passed over.
+// The registered window titled `id`, locked; no other window is touched. A
+// window that has ended but whose notice was not taken yet cannot be
+// locked, and leaves the registry.
 ZentrelWin* ZentrelApp::LockedWindowFor(const char* id)
 {
-    for (int32 i = 0; i < windows.CountItems(); i++) {
-        ZentrelWin* window = windows.ItemAt(i);
-        if (window == nullptr || !window->Lock())
-            continue;
-        if (strcmp(window->Title(), id) == 0)
-            return window;
-        window->Unlock();
-    }
+    ForgetEndedWindows();
+    ZentrelWin* window = index.Find(id);
+    if (window == nullptr || window->Lock())
+        return window;
+    Forget(id, window);
     return nullptr;
 }
 
-void ZentrelApp::WindowGone(BMessage* message)
+void ZentrelApp::WindowEnded(ZentrelWin* window)
 {
-    void* window = nullptr;
-    if (message->FindPointer("window", &window) == B_OK)
-        windows.RemoveItem(static_cast<ZentrelWin*>(window));
+    index.Ended(window->Title(), window);
+    // Only a prompt to look: when the queue is full the next message for
+    // any window takes the notice all the same.
+    PostMessage(WINDOW_GONE);
+}
+
+void ZentrelApp::ForgetEndedWindows()
+{
+    for (const auto& [id, window] : index.TakeEnded())
+        Forget(id, window);
+}
+
+void ZentrelApp::Forget(const std::string& id, const ZentrelWin* window)
+{
+    if (index.Forget(id, window))
+        windows.RemoveItem(const_cast<ZentrelWin*>(window));
 }

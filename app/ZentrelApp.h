@@ -1,11 +1,13 @@
 // ZentrelApp: the application. It receives every 'stat' message, keeps a
 // registry of the statistics windows it has opened (one per client id, found
-// by the window's title), opens a window the first time an id is seen, and
-// hands the message to the window.
+// by the window's title through an index), opens a window the first time an
+// id is seen, and hands the message to the window.
 #ifndef ZENTREL_ZENTREL_APP_H
 #define ZENTREL_ZENTREL_APP_H
 
 #include "ArcableList.h"
+#include "WindowIndex.h"
+#include "WindowWatcher.h"
 
 #include <Application.h>
 
@@ -14,23 +16,29 @@ class ZentrelWin;
 
 extern const char* const kZentrelSignature;
 
-class ZentrelApp : public BApplication {
+class ZentrelApp : public BApplication, public WindowWatcher {
 public:
     ZentrelApp();
     ~ZentrelApp() override;
 
     void MessageReceived(BMessage* message) override;
     void StatMessageReceived(BMessage* message);
+    // Called by a window as it ends, on any thread: the window leaves the
+    // registry before the application next looks a window up.
+    void WindowEnded(ZentrelWin* window) override;
 
 private:
     friend class ZentrelAppInspector; // tests read the registry
 
     ZentrelWin* LockedWindowFor(const char* id);
-    void WindowGone(BMessage* message);
+    void ForgetEndedWindows();
+    void Forget(const std::string& id, const ZentrelWin* window);
 
     // Every window the application has opened and that has not ended, in
     // order of creation; the list owns none of them.
     TypedList<ZentrelWin> windows;
+    // The same windows by id, and those that have ended.
+    WindowIndex index;
 };
 
 #endif

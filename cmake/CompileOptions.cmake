@@ -12,6 +12,15 @@ if(ZENTREL_SANITIZE)
   target_link_options(zentrel_options INTERFACE ${_sanitize})
 endif()
 
+if(ZENTREL_TSAN)
+  if(ZENTREL_SANITIZE)
+    message(FATAL_ERROR "ZENTREL_TSAN and ZENTREL_SANITIZE cannot be combined")
+  endif()
+  set(_sanitize -fsanitize=thread -fno-omit-frame-pointer)
+  target_compile_options(zentrel_options INTERFACE ${_sanitize})
+  target_link_options(zentrel_options INTERFACE ${_sanitize})
+endif()
+
 if(ZENTREL_FUZZ)
   # Coverage for libFuzzer in every library the fuzz targets link.
   target_compile_options(zentrel_options INTERFACE -fsanitize=fuzzer-no-link)

@@ -315,7 +315,7 @@ void Probe::DodrawOsci(BView* target)
     for (int32 i = 0; i < points; i++)
         buffer[i] = BPoint(float(i + 1), float((1.0 - PointValue(i, points)) * (height - 2) + 1));
 
-    BPolygon* polygon = new (std::nothrow) BPolygon(buffer, points);
+    BPolygon* polygon = NewPolygon(buffer, points);
     free(buffer);
     if (polygon == nullptr)
         return;
@@ -324,6 +324,17 @@ void Probe::DodrawOsci(BView* target)
     traced_count = count;
     traced_mode = mode;
     StrokeTrace(target, color_view->ViewColor());
+}
+
+// A polygon of those points, or null when there is no memory for it (its
+// point list allocates as well as the object).
+BPolygon* Probe::NewPolygon(const BPoint* points, int32 count)
+{
+    try {
+        return new BPolygon(points, count);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 // The value 0..1 that point i of `points` shows in the current mode.

@@ -85,6 +85,7 @@ private:
     bool GrowBuffer();
     void BuildRow(float height, rgb_color color);
     void BuildModeMenu(float height);
+    static BPolygon* NewPolygon(const BPoint* points, int32 count);
     double PointValue(int32 i, int32 points);
     void StrokeTrace(BView* target, rgb_color color);
 

@@ -13,7 +13,7 @@ enum : uint32 {
     MODE_ALL = 'm_al',     // the whole history spread over the graph's width
     MODE_AVERAGE = 'm_av', // a running mean over the history
 
-    // Within the application: a window has ended ("window": the pointer).
+    // Within the application: a window has ended (WindowIndex holds which).
     WINDOW_GONE = 'zwgn',
     // To a window: the column moves it to "where" (a point).
     COLUMN_MOVE = 'zcmv',

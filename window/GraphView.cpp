@@ -37,17 +37,25 @@ void GraphView::MessageReceived(BMessage* message)
 
 void GraphView::AttachedToWindow() {}
 
+// The probes a message adds are all built before the window and the probe
+// set grow, once, to hold them.
 void GraphView::StatMessageReceived(BMessage* message, BView*)
 {
     if (message->what != STAT_MSG)
         return;
     const char* field = nullptr;
     type_code type;
+    Probe* added = nullptr;
+    float nextRowTop = 0;
     for (int32 i = 0; message->GetInfo(B_FLOAT_TYPE, i, &field, &type) == B_OK; i++) {
         Probe* probe = ProbeNamed(field);
         if (probe == nullptr)
-            probe = AddProbe(field);
+            probe = added = AddProbe(field, &nextRowTop);
         AddValues(probe, message, field);
+    }
+    if (added != nullptr) {
+        GrowWindow(nextRowTop);
+        FitRows(added);
     }
 }
 
@@ -69,28 +77,30 @@ void GraphView::AddValues(Probe* probe, BMessage* message, const char* field)
 // The last probe of that name in child order, or null.
 Probe* GraphView::ProbeNamed(const char* name)
 {
-    Probe* found = nullptr;
-    for (int32 c = 0; c < CountChildren(); c++) {
-        Probe* probe = ProbeAt(c);
-        if (probe != nullptr && strcmp(probe->Name(), name) == 0)
-            found = probe;
-    }
-    return found;
+    auto found = probes_by_name.find(name);
+    return found == probes_by_name.end() ? nullptr : found->second;
 }
 
-Probe* GraphView::AddProbe(const char* name)
+// Builds the probe; `nextRowTop` is where the row after it would go.
+Probe* GraphView::AddProbe(const char* name, float* nextRowTop)
 {
     std::lock_guard<std::mutex> guard(probe_frame_lock);
     Probe::ProbeFrame = NextRowFrame();
     Probe* probe = new Probe(name, 16);
     probe->SetViewColor(ViewColor());
     AddChild(probe);
-    BWindow* window = Window();
-    if (window != nullptr) {
-        window->ResizeTo(window->Frame().Width(), built_height + Probe::ProbeFrame.top + 10.0f);
-    }
-    FitRows(probe);
+    probes_by_name[name] = probe;
+    *nextRowTop = Probe::ProbeFrame.top;
     return probe;
+}
+
+// Sizes the window from the height the probe set was built with and the
+// place of the next row.
+void GraphView::GrowWindow(float nextRowTop)
+{
+    BWindow* window = Window();
+    if (window != nullptr)
+        window->ResizeTo(window->Frame().Width(), built_height + nextRowTop + 10.0f);
 }
 
 // This probe set's next row: directly below its own last row, or its first

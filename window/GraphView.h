@@ -6,6 +6,9 @@
 
 #include <View.h>
 
+#include <string>
+#include <unordered_map>
+
 class BBitmap;
 class BMessage;
 class Probe;
@@ -35,14 +38,18 @@ public:
 
 private:
     Probe* ProbeNamed(const char* name);
-    Probe* AddProbe(const char* name);
+    Probe* AddProbe(const char* name, float* nextRowTop);
     void AddValues(Probe* probe, BMessage* message, const char* field);
     BRect NextRowFrame();
     void FitRows(const Probe* last);
+    void GrowWindow(float nextRowTop);
 
     // The height the probe set was built with; the window is sized from it
     // however far the probe set has grown to hold its rows.
     const float built_height;
+    // The last probe of each name, so that a message with many fields does
+    // not scan every row for each of them.
+    std::unordered_map<std::string, Probe*> probes_by_name;
 };
 
 #endif

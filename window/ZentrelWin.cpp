@@ -3,6 +3,7 @@
 #include "ColumnLayout.h"
 #include "MessageCodes.h"
 #include "StatView.h"
+#include "WindowWatcher.h"
 
 #include <Application.h>
 #include <Box.h>
@@ -51,11 +52,8 @@ ZentrelWin::ZentrelWin(BRect frame, const char* title)
 ZentrelWin::~ZentrelWin()
 {
     Column().Leave(this);
-    if (be_app == nullptr)
-        return;
-    BMessage gone(WINDOW_GONE);
-    gone.AddPointer("window", this);
-    be_app->PostMessage(&gone);
+    if (auto* watcher = dynamic_cast<WindowWatcher*>(be_app))
+        watcher->WindowEnded(this);
 }
 
 ColumnLayout& ZentrelWin::Column()

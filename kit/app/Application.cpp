@@ -12,7 +12,15 @@
 #include "kit/private/transport/TransportServer.h"
 
 #include <cstdio>
+#include <memory>
 #include <strings.h>
+
+namespace {
+
+// How long loopers asked to quit have before they are made to.
+const bigtime_t kAskedLoopersPatience = 1000000;
+
+} // namespace
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -127,10 +135,18 @@ void BApplication::Register()
 }
 
 // Quits every other looper that runs, and waits until no looper thread is
-// left.
+// left. Each is first asked to quit on its own thread, so that they all end
+// side by side; those that decline or cannot be asked are then quit one by
+// one.
 void BApplication::EndOtherLoopers()
 {
     kit::LooperRegistry& registry = kit::LooperRegistry::Get();
+    for (BLooper* looper : registry.Loopers()) {
+        auto request = std::make_unique<BMessage>(B_QUIT_REQUESTED);
+        if (looper != this)
+            kit::LooperAccess::Post(looper, request, nullptr, 0);
+    }
+    registry.WaitForNoThreads(kAskedLoopersPatience);
     for (bool quitSome = true; quitSome;) {
         quitSome = false;
         for (BLooper* looper : registry.Loopers()) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,37 @@ using kit::MessagePrinter;
 
 using namespace kit::flat;
 
+// The fields in order, and once there are many, their positions by name, so
+// that a message with thousands of fields is not scanned for each lookup.
 struct BMessage::Data {
+    static constexpr size_t kIndexFrom = 32;
+
+    const MessageField* Find(std::string_view name) const
+    {
+        if (fields.size() < kIndexFrom) {
+            for (const MessageField& field : fields) {
+                if (field.Name() == name)
+                    return &field;
+            }
+            return nullptr;
+        }
+        if (byName.size() != fields.size()) {
+            byName.clear();
+            for (size_t i = 0; i < fields.size(); i++)
+                byName.emplace(fields[i].Name(), i);
+        }
+        auto found = byName.find(std::string(name));
+        return found == byName.end() ? nullptr : &fields[found->second];
+    }
+    // After a field was added at the end; any other change drops the index.
+    void Appended()
+    {
+        if (byName.size() + 1 == fields.size())
+            byName.emplace(fields.back().Name(), fields.size() - 1);
+    }
+
     std::vector<MessageField> fields;
+    mutable std::unordered_map<std::string, size_t> byName;
 };
 
 namespace {
@@ -132,15 +162,7 @@ BMessage::~BMessage() = default;
 
 const MessageField* BMessage::FieldNamed(const char* name) const
 {
-    if (!fData)
-        return nullptr;
-    // Sizes first: most names differ in length, and comparing them is cheap.
-    std::string_view wanted(name);
-    for (const MessageField& field : fData->fields) {
-        if (field.Name().size() == wanted.size() && field.Name() == wanted)
-            return &field;
-    }
-    return nullptr;
+    return fData ? fData->Find(name) : nullptr;
 }
 
 MessageField* BMessage::FieldNamed(const char* name)
@@ -262,6 +284,7 @@ status_t BMessage::RemoveName(const char* name)
     if (field == nullptr)
         return B_NAME_NOT_FOUND;
     fData->fields.erase(fData->fields.begin() + (field - fData->fields.data()));
+    fData->byName.clear();
     return B_OK;
 }
 
@@ -306,6 +329,7 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
     if (!fData)
         fData = std::make_unique<Data>();
     fData->fields = std::move(fields);
+    fData->byName.clear();
     return B_OK;
 }
 
@@ -330,6 +354,7 @@ status_t BMessage::CreateField(const char* name, type_code type, ssize_t numByte
         fData->fields.reserve(kInitialFields);
     }
     *field = &fData->fields.emplace_back(name, type, itemSize);
+    fData->Appended();
     return B_OK;
 }
 

@@ -16,6 +16,7 @@
 #include "kit/private/resources/AppResourceAccess.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -188,9 +189,13 @@ BRect BWindow::Bounds() const
     return fFrame.OffsetToCopy(0, 0);
 }
 
+// A place that is not a number is ignored; one beyond what a frame can hold
+// is brought back within reach, so that a later move still works.
 void BWindow::MoveTo(BPoint where)
 {
-    _SetFrame(fFrame.OffsetToCopy(where));
+    if (!std::isfinite(where.x) || !std::isfinite(where.y))
+        return;
+    _SetFrame(fFrame.OffsetToCopy(kit::ClampCoord(where.x), kit::ClampCoord(where.y)));
 }
 
 void BWindow::MoveTo(float x, float y)
@@ -200,14 +205,17 @@ void BWindow::MoveTo(float x, float y)
 
 void BWindow::MoveBy(float dx, float dy)
 {
-    _SetFrame(fFrame.OffsetByCopy(dx, dy));
+    MoveTo(fFrame.LeftTop() + BPoint(dx, dy));
 }
 
+// A window grows no larger than a window system can show.
 void BWindow::ResizeTo(float width, float height)
 {
+    if (std::isnan(width) || std::isnan(height))
+        return;
     BRect frame = fFrame;
-    frame.right = frame.left + width;
-    frame.bottom = frame.top + height;
+    frame.right = frame.left + std::min(width, kit::kCoordLimit);
+    frame.bottom = frame.top + std::min(height, kit::kCoordLimit);
     _SetFrame(frame);
 }
 
@@ -294,10 +302,15 @@ void BWindow::SetPulseRate(bigtime_t rate)
 {
     if (!Lock())
         return;
-    fPulseRate = std::max<bigtime_t>(rate, 0);
-    fNextPulse = 0;
-    fPulsesParked = false;
-    _WakeUp();
+    rate = std::max<bigtime_t>(rate, 0);
+    // The same rate again keeps the pulse that is due, so that a client
+    // repeating it with every message cannot hold the pulses off.
+    if (rate != fPulseRate) {
+        fPulseRate = rate;
+        fNextPulse = 0;
+        fPulsesParked = false;
+        _WakeUp();
+    }
     Unlock();
 }
 

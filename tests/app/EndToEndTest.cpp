@@ -101,16 +101,19 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
     EXPECT_EQ(windows[0], "demo\t518,77,301,131\tvisible\t0");
     EXPECT_EQ(windows[1], "cpp\t518,287,301,131\tvisible\t1");
 
-    // Let a pulse draw the traces, then read the screen.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    DumpedWindows(2);
-    const RgbPicture screen = ReadPng(runtime + "/screen.png");
-    ASSERT_EQ(screen.width, 1024);
-    ASSERT_EQ(screen.height, 768);
+    // A pulse draws the traces: read the screen until it shows them. The
+    // newest sample of a rising series is the rightmost column, at the top.
     const kit::Palette& palette = kit::Palette::Kit();
     const uint32_t first = palette.Word(palette.IndexFor({2, 130, 128, 127})) & 0xffffff;
-    // The newest sample of a rising series: the rightmost column, at the top.
-    EXPECT_EQ(screen.At(518 + 4 + 291, 77 + 4 + 1), first);
+    RgbPicture screen;
+    EXPECT_TRUE(WaitFor([&] {
+        DumpedWindows(2);
+        screen = ReadPng(runtime + "/screen.png");
+        return screen.width == 1024 && screen.height == 768 &&
+               screen.At(518 + 4 + 291, 77 + 4 + 1) == first;
+    }));
+    EXPECT_EQ(screen.width, 1024);
+    EXPECT_EQ(screen.height, 768);
 
     EXPECT_EQ(viewer.Stop(), 0);
     // Its one line of output, and nothing on standard error.

@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include <Messenger.h>
+
 #include <string>
 #include <vector>
 
@@ -93,6 +95,66 @@ TEST_F(Registry, AWindowThatQuitsLeavesAndItsIdOpensAFreshOne)
     EXPECT_EQ(ProbeInspector(*probe).Count(), 1); // nothing of the old window
     fresh->Unlock();
     app->Unlock();
+}
+
+// The notice of a window that ends while the application's queue is full
+// still reaches the registry.
+TEST_F(Registry, AWindowThatEndsWhileTheQueueIsFullLeaves)
+{
+    Post(Stat("short-lived", "x", 1));
+    ZentrelWin* window = nullptr;
+    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+        window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
+        return window != nullptr;
+    }));
+    // Held by this thread, the application takes nothing from its queue.
+    app->Lock();
+    BMessage filler('fill');
+    while (app->PostMessage(&filler) == B_OK) {
+    }
+    const BMessenger messenger(window);
+    ASSERT_EQ(window->PostMessage(B_QUIT_REQUESTED), B_OK);
+    EXPECT_TRUE(WaitFor([&] { return !messenger.IsValid(); }));
+    app->Unlock();
+    ASSERT_TRUE(WaitFor([&] { return app->CountQueuedMessages() == 0; }));
+    // Counted, not read: the ended window must not be touched.
+    Post(Stat("after"));
+    Post(Stat("later"));
+    EXPECT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 2; }));
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    if (in.CountWindows() == 2) {
+        EXPECT_EQ(Titles(in), (std::vector<std::string>{"after", "later"}));
+    }
+    app->Unlock();
+}
+
+// A message for one window is handled while another window is held.
+TEST_F(Registry, ALookupLocksOnlyTheWindowItFinds)
+{
+    Post(Stat("busy", "x", 1));
+    Post(Stat("free", "x", 1));
+    ZentrelWin* busy = nullptr;
+    ZentrelWin* idle = nullptr;
+    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+        if (in.CountWindows() != 2)
+            return false;
+        busy = in.WindowAt(0);
+        idle = in.WindowAt(1);
+        return true;
+    }));
+    busy->Lock();
+    Post(Stat("free", "x", 2));
+    auto* probe = dynamic_cast<Probe*>(idle->FindView("graph_view")->ChildAt(0));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            idle->Lock();
+            const int32 count = ProbeInspector(*probe).Count();
+            idle->Unlock();
+            return count == 2;
+        },
+        std::chrono::milliseconds(5000)));
+    busy->Unlock();
 }
 
 TEST_F(Registry, MessagesForOneIdLeaveOtherWindowsAlone)

@@ -165,6 +165,36 @@ TEST_F(StatWindow, PositionMovesOneWindowAndLeavesTheColumn)
     EXPECT_FALSE(ZentrelWin::Column().Holds(first));
 }
 
+// Positions that are not numbers are ignored and those too far away are
+// brought within reach: the window keeps its size and a later position
+// still moves it.
+TEST_F(StatWindow, UnreachablePositionsLeaveTheWindowMovable)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const BPoint cases[] = {{nan, 5},     {5, nan},        {inf, 5},
+                            {-inf, -inf}, {1e30f, -1e30f}, {3e38f, 3e38f}};
+    for (const BPoint& far : cases) {
+        ZentrelWin* window = NewWindow();
+        const BPoint before = window->Frame().LeftTop();
+        BMessage message = Samples({});
+        message.AddPoint("window_position", far);
+        Send(window, message);
+        const BRect frame = window->Frame();
+        EXPECT_TRUE(std::isfinite(frame.left) && std::isfinite(frame.top)) << far.x;
+        if (!std::isfinite(far.x) || !std::isfinite(far.y)) {
+            EXPECT_EQ(frame.LeftTop(), before) << far.x << "," << far.y;
+        }
+        EXPECT_FLOAT_EQ(frame.Width(), 300) << far.x;
+        EXPECT_FLOAT_EQ(frame.Height(), 200) << far.x;
+
+        BMessage back = Samples({});
+        back.AddPoint("window_position", BPoint(40, 50));
+        Send(window, back);
+        ExpectNear(window->Frame(), BRect(40, 50, 340, 250));
+    }
+}
+
 TEST_F(StatWindow, FloatFieldsBecomeProbesInMessageOrder)
 {
     ZentrelWin* window = NewWindow();
@@ -213,6 +243,44 @@ TEST_F(StatWindow, HeightFollowsTheRowsAndEveryRowStaysInside)
         BRect inWindow = row->ConvertToScreen(row->Bounds());
         EXPECT_TRUE(ContainsNear(window->Frame(), inWindow)) << n;
     }
+}
+
+// The probes of one message are all added before the window grows, once.
+TEST_F(StatWindow, ManyNewFieldsGrowTheWindowOnce)
+{
+    class CountingWin : public ZentrelWin {
+    public:
+        CountingWin() : ZentrelWin(BRect(100, 100, 400, 300), "w") {}
+        void FrameResized(float, float) override { resizes++; }
+        int32 resizes = 0;
+    };
+    auto* window = new CountingWin();
+    windows.push_back(window);
+    BMessage message = Samples({{"old", {1}}});
+    Send(window, message);
+    window->resizes = 0;
+    const int32 kFields = 60;
+    for (int32 i = 0; i < kFields; i++)
+        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+    Send(window, message);
+    EXPECT_EQ(window->resizes, 1);
+    EXPECT_EQ(Graph(window)->CountChildren(), kFields + 1);
+    EXPECT_NEAR(window->Frame().Height(), 107.5 + 23 * (kFields + 1), 1e-3);
+    EXPECT_TRUE(ContainsNear(Graph(window)->Bounds(), ProbeAt(window, kFields)->Frame()));
+    EXPECT_EQ(ProbeInspector(*ProbeAt(window, 0)).Count(), 2);
+}
+
+// However many rows there are, the window stays within what a window
+// system can show; the rows below its edge are still kept.
+TEST_F(StatWindow, TheWindowStopsGrowingAtTheLargestShowableHeight)
+{
+    ZentrelWin* window = NewWindow();
+    BMessage message = Samples({});
+    for (int32 i = 0; i < 2000; i++)
+        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+    Send(window, message);
+    EXPECT_EQ(Graph(window)->CountChildren(), 2000);
+    EXPECT_FLOAT_EQ(window->Frame().Height(), 32767);
 }
 
 // Two windows whose probe creations interleave each keep their own rows.

@@ -23,6 +23,13 @@ int main(int argc, char** argv)
     }
     status_t status = B_OK;
     BMessenger messenger(commandLine.Signature().c_str(), &status);
+    if (status == B_PERMISSION_DENIED) {
+        std::fprintf(stderr,
+                     "zentrel-send: refused: the application under %s runs as another user or "
+                     "its runtime directory is not private\n",
+                     commandLine.Signature().c_str());
+        return 1;
+    }
     if (status == B_BAD_PORT_ID && commandLine.ToViewer()) {
         std::fputs("zentrel-send: Zentrel is not running (start it with `zentrel &`)\n", stderr);
         return 1;

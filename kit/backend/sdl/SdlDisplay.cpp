@@ -97,7 +97,14 @@ SdlDisplay::SdlDisplay() = default;
 SdlDisplay::~SdlDisplay()
 {
     if (fThread.joinable()) {
-        Call([this] { fStopping = true; });
+        // Woken before the stop is queued: once the thread has seen the stop
+        // it tears SDL down, and no wake-up may reach SDL then.
+        Wake();
+        {
+            std::lock_guard<std::mutex> lock(fCommandLock);
+            fCommands.push_back([this] { fStopping = true; });
+        }
+        fCommandsWaiting.notify_one();
         fThread.join();
     }
     sOpen = false;

@@ -15,9 +15,26 @@
 
 namespace kit {
 
+// How far from the origin a window may be placed: window systems keep
+// positions in 16 bits, and a frame that far still has its size to a
+// fraction of a pixel.
+inline constexpr float kCoordLimit = 32767;
+
+// The pixels of any coordinate stay this close to the origin, so that a
+// box's width and height cannot overflow; not a number is pixel 0.
+inline constexpr double kPixelLimit = 1 << 29;
+
 inline int32 RoundCoord(float v)
 {
-    return static_cast<int32>(std::floor(static_cast<double>(v) + 0.5));
+    if (std::isnan(v))
+        return 0;
+    const double pixel = std::floor(static_cast<double>(v) + 0.5);
+    return static_cast<int32>(std::clamp(pixel, -kPixelLimit, kPixelLimit));
+}
+
+inline float ClampCoord(float v)
+{
+    return std::clamp(v, -kCoordLimit, kCoordLimit);
 }
 
 // Inclusive on every side; empty when right < left or bottom < top.

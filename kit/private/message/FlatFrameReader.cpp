@@ -4,6 +4,13 @@
 
 namespace kit {
 
+namespace {
+
+// A buffer up to this size is kept for the next frames.
+const size_t kKeptCapacity = size_t(1) << 20;
+
+} // namespace
+
 void FlatFrameReader::Feed(const void* bytes, size_t size)
 {
     if (fError != B_OK || size == 0)
@@ -30,7 +37,18 @@ status_t FlatFrameReader::Next(BMessage* message)
         return status;
     }
     fStart += consumed;
+    if (fStart == fBuffer.size())
+        Drained();
     return status;
+}
+
+void FlatFrameReader::Drained()
+{
+    fStart = 0;
+    if (fBuffer.capacity() > kKeptCapacity)
+        std::vector<char>().swap(fBuffer);
+    else
+        fBuffer.clear();
 }
 
 } // namespace kit

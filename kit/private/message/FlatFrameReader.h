@@ -1,6 +1,7 @@
 // Reassembles frames from a byte stream that arrives in pieces of any size:
 // feed it what was read, then take out every complete message. Memory grows
-// only with the bytes fed in, never with a length a peer announces.
+// only with the bytes fed in, never with a length a peer announces, and a
+// large buffer is given back once every frame in it has been taken out.
 #ifndef KIT_PRIVATE_MESSAGE_FLAT_FRAME_READER_H
 #define KIT_PRIVATE_MESSAGE_FLAT_FRAME_READER_H
 
@@ -22,8 +23,12 @@ public:
 
     // Bytes fed in and not yet taken out as messages.
     size_t Buffered() const { return fBuffer.size() - fStart; }
+    // Bytes of memory the reader holds.
+    size_t Held() const { return fBuffer.capacity(); }
 
 private:
+    void Drained();
+
     std::vector<char> fBuffer;
     size_t fStart = 0; // where the next frame begins
     status_t fError = B_OK;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kit {
@@ -30,7 +31,18 @@ QuitSignals::QuitSignals(const BLooper* target) : fTarget(target)
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &fOldInterrupt);
     sigaction(SIGTERM, &action, &fOldTerminate);
-    fThread = std::thread([this] { Relay(); });
+    // The signals are taken on the relay thread, which waits for them in a
+    // read, or on a thread the kit did not start here; the looper's thread,
+    // and with it every window thread it starts, blocks them. A sanitizer
+    // that defers a handler to its thread's next library call would
+    // otherwise leave a signal caught on an idle looper unhandled for ever.
+    const sigset_t quit = QuitSet();
+    pthread_sigmask(SIG_BLOCK, &quit, &fOldMask);
+    fThread = std::thread([this] {
+        const sigset_t own = QuitSet();
+        pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+        Relay();
+    });
 }
 
 QuitSignals::~QuitSignals()
@@ -42,9 +54,19 @@ QuitSignals::~QuitSignals()
     fStopping = true;
     (void)!write(sPipe[1], &kStop, 1);
     fThread.join();
+    pthread_sigmask(SIG_SETMASK, &fOldMask, nullptr);
     close(sPipe[0]);
     close(sPipe[1]);
     sPipe[0] = sPipe[1] = -1;
+}
+
+sigset_t QuitSignals::QuitSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
 }
 
 void QuitSignals::Caught(int)

@@ -1,6 +1,7 @@
 #include "kit/private/transport/RuntimeDirectory.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
@@ -12,15 +13,36 @@ namespace kit {
 
 namespace {
 
-std::string ChosenPath()
+// The directory to use; `ours` is set when the kit alone names it inside
+// the user's private $XDG_RUNTIME_DIR.
+std::string ChosenPath(bool* ours)
 {
+    *ours = false;
     const char* kit = std::getenv("KIT_RUNTIME_DIR");
     if (kit != nullptr && kit[0] != '\0')
         return kit;
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg != nullptr && xdg[0] != '\0')
+    if (xdg != nullptr && xdg[0] != '\0') {
+        *ours = true;
         return std::string(xdg) + "/kit";
+    }
     return "/tmp/kit-" + std::to_string(geteuid());
+}
+
+// A directory that others may enter or write lets them reach, replace or
+// race the sockets in it. The kit's own directory is made private again;
+// any other is refused.
+status_t CheckPrivate(const std::string& path, const struct stat& info, bool ours,
+                      std::string* reason)
+{
+    const mode_t mode = info.st_mode & 07777;
+    if ((mode & 077) == 0 || (ours && chmod(path.c_str(), mode & 0700) == 0))
+        return B_OK;
+    char octal[8];
+    std::snprintf(octal, sizeof(octal), "%04o", unsigned(mode));
+    *reason = path + ": is open to other users (mode " + octal +
+              "); make it private with chmod 700 or choose another directory";
+    return B_PERMISSION_DENIED;
 }
 
 status_t Refuse(const std::string& path, const char* why, std::string* reason)
@@ -38,7 +60,8 @@ bool IsPlain(char c)
 
 status_t RuntimeDirectory::Find(bool create, std::string* path, std::string* reason)
 {
-    *path = ChosenPath();
+    bool ours;
+    *path = ChosenPath(&ours);
     if (create && mkdir(path->c_str(), 0700) != 0 && errno != EEXIST)
         return Refuse(*path, std::strerror(errno), reason);
     struct stat info;
@@ -52,7 +75,7 @@ status_t RuntimeDirectory::Find(bool create, std::string* path, std::string* rea
         return Refuse(*path, "is not a directory", reason);
     if (info.st_uid != geteuid())
         return Refuse(*path, "is owned by another user", reason);
-    return B_OK;
+    return CheckPrivate(*path, info, ours, reason);
 }
 
 status_t RuntimeDirectory::FileNameFor(const char* signature, std::string* name)

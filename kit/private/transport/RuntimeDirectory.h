@@ -1,7 +1,8 @@
 // Where an application's socket and lock file live: a per-user directory,
 // $KIT_RUNTIME_DIR if set, else $XDG_RUNTIME_DIR/kit, else /tmp/kit-<uid>.
 // The directory is created with mode 0700 and refused when it is a symlink,
-// not a directory, or not owned by the user.
+// not a directory, not owned by the user, or open to other users (the kit's
+// own directory under $XDG_RUNTIME_DIR is then made private instead).
 #ifndef KIT_PRIVATE_TRANSPORT_RUNTIME_DIRECTORY_H
 #define KIT_PRIVATE_TRANSPORT_RUNTIME_DIRECTORY_H
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <span>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,14 +29,23 @@ const bigtime_t kReportInterval = 1000000;
 } // namespace
 
 struct TransportServer::Client {
-    explicit Client(int socket) : fd(socket) {}
+    explicit Client(int socket) : fd(socket), lastArrival(system_time()) {}
     ~Client() { close(fd); }
+    bool InsideFrame() const { return frames.Buffered() > 0; }
+    // Bytes the kernel holds for this client, not read yet.
+    bool HasUnread() const
+    {
+        int unread = 0;
+        return ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
+    }
     int fd;
     FlatFrameReader frames;
     bool closing = false;
+    bool held = false; // inside a frame while the budget is spent
+    bigtime_t lastArrival;
 };
 
-TransportServer::TransportServer() = default;
+TransportServer::TransportServer(TransportLimits limits) : fLimits(limits) {}
 
 TransportServer::~TransportServer()
 {
@@ -95,10 +105,9 @@ void TransportServer::Serve()
     NameThisThread(ProgramThreadName("net"));
     std::vector<pollfd> polled;
     while (!fStopping) {
-        polled.assign({{fWakeFds[0], POLLIN, 0}, {fListenFd, POLLIN, 0}});
-        for (const auto& client : fClients)
-            polled.push_back({client->fd, POLLIN, 0});
-        if (poll(polled.data(), polled.size(), -1) < 0 && errno != EINTR)
+        CloseStalled(system_time());
+        const int timeout = PollSet(polled, system_time());
+        if (poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
             break;
         if (fStopping)
             break;
@@ -114,12 +123,69 @@ void TransportServer::Serve()
     }
 }
 
+// Clients inside a frame are held while their frames spend the budget; the
+// listening socket rests while accepting is paused. The timeout is the
+// nearest of a stalled client's deadline and the end of the pause.
+int TransportServer::PollSet(std::vector<pollfd>& polled, bigtime_t now)
+{
+    size_t held = 0;
+    for (const auto& client : fClients) {
+        if (client->InsideFrame())
+            held += client->frames.Held();
+    }
+    const bool spent = held >= fLimits.frameBudget;
+    // One client with bytes waiting goes on, so that some frame finishes and
+    // the budget cannot stay spent by frames that are all held.
+    const Client* goesOn = nullptr;
+    for (size_t i = 0; spent && goesOn == nullptr && i < fClients.size(); i++) {
+        if (fClients[i]->InsideFrame() && fClients[i]->HasUnread())
+            goesOn = fClients[i].get();
+    }
+    const bool resting = fAcceptBackoff.IsPaused(now);
+    polled.assign({{fWakeFds[0], POLLIN, 0}, {resting ? -1 : fListenFd, POLLIN, 0}});
+    bigtime_t wakeAt = resting ? fAcceptBackoff.ResumeAt() : B_INFINITE_TIMEOUT;
+    for (const auto& client : fClients) {
+        client->held = spent && client->InsideFrame() && client.get() != goesOn;
+        // A held client still wakes the poll when it hangs up: what it left
+        // in its socket is bounded, and reading it leads to the close.
+        polled.push_back({client->fd, short(client->held ? 0 : POLLIN), 0});
+        if (client->InsideFrame())
+            wakeAt = std::min(wakeAt, client->lastArrival + fLimits.stallTimeout);
+    }
+    if (wakeAt == B_INFINITE_TIMEOUT)
+        return -1;
+    return int(std::clamp<bigtime_t>((wakeAt - now + 999) / 1000, 0, INT32_MAX));
+}
+
+// A client silent inside a frame for the stall timeout is closed; one held
+// with bytes waiting in its socket is not silent.
+void TransportServer::CloseStalled(bigtime_t now)
+{
+    for (const auto& client : fClients) {
+        if (!client->InsideFrame())
+            continue;
+        if (client->held && client->HasUnread())
+            client->lastArrival = now;
+        else if (now - client->lastArrival >= fLimits.stallTimeout) {
+            Report("closed a client silent inside a frame", fStalledPeers);
+            client->closing = true;
+        }
+    }
+    std::erase_if(fClients, [](const auto& client) { return client->closing; });
+}
+
 void TransportServer::Accept()
 {
     for (;;) {
         const int fd = accept4(fListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (AcceptBackoff::IsShortage(errno) && fAcceptBackoff.Failed(system_time())) {
+                std::fprintf(stderr, "kit: %s: cannot accept clients (%s); retrying less often\n",
+                             fSocketPath.c_str(), std::strerror(errno));
+            }
             return;
+        }
+        fAcceptBackoff.Succeeded();
         auto client = std::make_unique<Client>(fd);
         ucred peer{};
         socklen_t size = sizeof(peer);
@@ -139,6 +205,7 @@ bool TransportServer::Read(Client& client)
         return errno == EAGAIN || errno == EINTR;
     if (count == 0)
         return false; // the client is gone; an unfinished frame goes with it
+    client.lastArrival = system_time();
     client.frames.Feed(fChunk.data(), size_t(count));
     return DecodeFrames(client);
 }

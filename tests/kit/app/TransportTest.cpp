@@ -227,10 +227,10 @@ TEST_F(Transport, APeerOfAnotherUserIsRefused)
         GTEST_SKIP() << "needs root to run a client as another user";
     auto peer = StartPeer();
     // Let the other user reach the socket, so that only the kit refuses.
-    ASSERT_EQ(chmod(fDirectory.c_str(), 0711), 0);
-    ASSERT_EQ(chmod(SocketPath().c_str(), 0666), 0);
-    const std::string frame = Frame(Sequenced(0));
     const std::string socketPath = SocketPath();
+    ASSERT_EQ(chmod(fDirectory.c_str(), 0711), 0);
+    ASSERT_EQ(chmod(socketPath.c_str(), 0666), 0);
+    const std::string frame = Frame(Sequenced(0));
     const pid_t child = fork();
     if (child == 0) {
         if (setgid(kNobody) != 0 || setuid(kNobody) != 0)
@@ -243,6 +243,8 @@ TEST_F(Transport, APeerOfAnotherUserIsRefused)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the connection of another user stayed open";
 
+    // The user's own clients use only a private directory.
+    ASSERT_EQ(chmod(fDirectory.c_str(), 0700), 0);
     BMessenger messenger(kSignature);
     SendSequence(messenger, 0, 10);
     messenger.SendMessage('done');
@@ -463,6 +465,13 @@ TEST_F(Transport, ZentrelSendDeliversOrExplainsWhyNot)
     EXPECT_EQ(std::count(reason.begin(), reason.end(), '\n'), 1) << reason;
     EXPECT_EQ(send({"id=first", "load=1,2"})->Wait(), 0);
     EXPECT_EQ(peer->ReadLine(), "got first") << "nothing of the refused message arrives first";
+
+    // A refusal is not mistaken for an absent application.
+    ASSERT_EQ(chmod(fDirectory.c_str(), 0777), 0);
+    auto denied = send({"id=open"});
+    EXPECT_EQ(denied->Wait(), 1);
+    EXPECT_NE(denied->Errors().find("refused"), std::string::npos) << denied->Errors();
+    ASSERT_EQ(chmod(fDirectory.c_str(), 0700), 0);
 }
 
 TEST(RuntimeDirectory, MapsSignaturesToOneSafeFileName)

@@ -203,6 +203,25 @@ TEST(Window, PulsesReachOnlyWindowsWithViewsThatNeedThem)
     test::QuitWindow(quiet);
 }
 
+TEST(Window, SettingTheSameRateAgainKeepsThePulsesComing)
+{
+    BWindow* window = NewWindow("steady");
+    window->SetPulseRate(50000);
+    auto* view = new ProbeView(BRect(0, 0, 5, 5), B_PULSE_NEEDED);
+    window->AddChild(view);
+    test::ShowAndWait(window);
+    const int32 before = view->pulses.Count();
+    // A client that repeats its rate with every message, far more often
+    // than the window pulses.
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            window->SetPulseRate(50000);
+            return view->pulses.Count() >= before + 3;
+        },
+        5000000));
+    test::QuitWindow(window);
+}
+
 TEST(Window, TheDefaultPulseRateIsHalfASecond)
 {
     BWindow* window = NewWindow("rate");

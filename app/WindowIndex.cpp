@@ -1,0 +1,33 @@
+#include "WindowIndex.h"
+
+ZentrelWin* WindowIndex::Find(const std::string& id) const
+{
+    auto found = by_id.find(id);
+    return found == by_id.end() ? nullptr : found->second;
+}
+
+void WindowIndex::Add(const std::string& id, ZentrelWin* window)
+{
+    by_id[id] = window;
+}
+
+bool WindowIndex::Forget(const std::string& id, const ZentrelWin* window)
+{
+    auto found = by_id.find(id);
+    if (found == by_id.end() || found->second != window)
+        return false;
+    by_id.erase(found);
+    return true;
+}
+
+void WindowIndex::Ended(const std::string& id, const ZentrelWin* window)
+{
+    std::lock_guard<std::mutex> guard(ended_lock);
+    ended.emplace_back(id, window);
+}
+
+std::vector<std::pair<std::string, const ZentrelWin*>> WindowIndex::TakeEnded()
+{
+    std::lock_guard<std::mutex> guard(ended_lock);
+    return std::exchange(ended, {});
+}

@@ -1,0 +1,152 @@
+// libFuzzer target: the transport server's reading and delivery, through
+// real sockets. The input is a list of pieces, each sent on one of up to
+// four connections: [connection byte][length, 2 bytes little-endian][bytes].
+// So frames are split at any point and interleaved across connections.
+// Every message that a connection's bytes hold before its first bad or
+// unfinished frame must be delivered, once, and nothing else; the budget
+// for unfinished frames is small so that its limit is reached too.
+#include <Message.h>
+
+#include "kit/private/looper/LooperRegistry.h"
+#include "kit/private/message/FlatFrameReader.h"
+#include "kit/private/transport/TransportServer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+using kit::FlatFrameReader;
+
+namespace {
+
+const size_t kConnections = 4;
+const bigtime_t kPatience = 5000000; // for every expected message to arrive
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+struct Harness {
+    Harness()
+    {
+        char directory[] = "/tmp/zentrel-fuzz-transport-XXXXXX";
+        Check(mkdtemp(directory) != nullptr);
+        socketPath = std::string(directory) + "/transport.socket";
+        port = std::make_shared<kit::LooperPort>(100000);
+        server = std::make_unique<kit::TransportServer>(
+            kit::TransportLimits{64 * 1024, 3600 * 1000000LL});
+        std::string reason;
+        Check(server->Start(socketPath, port, &reason) == B_OK);
+    }
+
+    int Connect() const
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, socketPath.c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        Check(fd >= 0);
+        Check(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
+        // A send that waits this long means the server stopped reading.
+        timeval timeout{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
+        return fd;
+    }
+
+    std::string socketPath;
+    std::shared_ptr<kit::LooperPort> port;
+    std::unique_ptr<kit::TransportServer> server;
+};
+
+std::string Flattened(const BMessage& message)
+{
+    std::string bytes(size_t(message.FlattenedSize()), '\0');
+    Check(message.Flatten(bytes.data(), ssize_t(bytes.size())) == B_OK);
+    return bytes;
+}
+
+// What the server must deliver for one connection's bytes.
+void Expect(const std::string& stream, std::map<std::string, int>& expected, size_t& count)
+{
+    FlatFrameReader reader;
+    reader.Feed(stream.data(), stream.size());
+    BMessage message;
+    while (reader.Next(&message) == B_OK) {
+        expected[Flattened(message)]++;
+        count++;
+    }
+}
+
+// Sends all the bytes unless the server has closed the connection (after a
+// bad frame); a send that times out means the server stopped reading.
+void SendAll(int fd, const char* bytes, size_t size)
+{
+    while (size > 0) {
+        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET))
+            return;
+        Check(sent > 0);
+        bytes += sent;
+        size -= size_t(sent);
+    }
+}
+
+// Takes delivered messages off the queue until `count` have come.
+void Collect(kit::LooperPort& port, size_t count, std::map<std::string, int>& delivered)
+{
+    const kit::Deadline deadline = kit::Deadline::After(kPatience);
+    size_t taken = 0;
+    while (taken < count && !deadline.HasPassed()) {
+        std::deque<kit::QueuedMessage> batch;
+        port.queue.PopAll(batch, deadline);
+        for (auto& entry : batch) {
+            delivered[Flattened(*entry.message)]++;
+            taken++;
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Harness* harness = new Harness();
+    std::vector<int> fds;
+    for (size_t i = 0; i < kConnections; i++)
+        fds.push_back(harness->Connect());
+    std::vector<std::string> streams(kConnections);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    for (size_t at = 0; at + 3 <= size;) {
+        const size_t connection = uint8_t(bytes[at]) % kConnections;
+        size_t length = uint8_t(bytes[at + 1]) | size_t(uint8_t(bytes[at + 2])) << 8;
+        at += 3;
+        length = std::min(length, size - at);
+        SendAll(fds[connection], bytes + at, length);
+        streams[connection].append(bytes + at, length);
+        at += length;
+    }
+    for (int fd : fds)
+        close(fd);
+
+    std::map<std::string, int> expected, delivered;
+    size_t count = 0;
+    for (const std::string& stream : streams)
+        Expect(stream, expected, count);
+    Collect(*harness->port, count, delivered);
+    // Nothing lost, nothing made up; what a later input brings would show
+    // as more than expected there.
+    Check(delivered == expected);
+    return 0;
+}

@@ -103,9 +103,8 @@ TEST_F(Programs, HeadlessScreenFromTheCommandLine)
     EXPECT_TRUE(WaitFor([&] {
         return ChildProcess::Run(ZENTREL_SEND_PROGRAM, {"id=wide", "x=1"}, Environment()) == 0;
     }));
-    ASSERT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
     EXPECT_TRUE(WaitFor([&] {
-        viewer.Signal(SIGUSR1);
+        viewer.SignalOnceCaught(SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return ReadFile(dump + ".txt") == "wide\t723,102,301,132\tvisible\t0\n";
     })) << ReadFile(dump + ".txt");

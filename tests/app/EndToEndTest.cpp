@@ -52,13 +52,11 @@ protected:
     std::vector<std::string> DumpedWindows(size_t windows)
     {
         std::vector<std::string> lines;
-        // Until the display is up, the signal would end the viewer.
-        EXPECT_TRUE(WaitFor([&] { return viewer.Catches(SIGUSR1); }));
         WaitFor([&] {
             // A dump writes its list after its picture: once the list is
             // back, both are this dump's.
             std::filesystem::remove(runtime + "/screen.txt");
-            viewer.Signal(SIGUSR1);
+            EXPECT_TRUE(viewer.SignalOnceCaught(SIGUSR1));
             WaitFor([&] { return std::filesystem::exists(runtime + "/screen.txt"); },
                     std::chrono::seconds(5));
             std::stringstream list(ReadFile(runtime + "/screen.txt"));

@@ -175,7 +175,7 @@ protected:
 
     bool MarkerShown()
     {
-        viewer.Signal(SIGUSR1);
+        viewer.SignalOnceCaught(SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return ReadFile(runtime + "/screen.txt").find("marker\t") != std::string::npos;
     }

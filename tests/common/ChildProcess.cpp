@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 
 #include "ReadFile.h"
+#include "WaitFor.h"
 
 #include <cerrno>
 #include <csignal>
@@ -81,6 +82,11 @@ std::optional<int> ChildProcess::Run(const std::string& program,
     if (!child.Start(program, args, environment))
         return std::nullopt;
     return child.Wait();
+}
+
+bool ChildProcess::SignalOnceCaught(int signal) const
+{
+    return WaitFor([&] { return Catches(signal); }) && Signal(signal);
 }
 
 bool ChildProcess::Catches(int signal) const

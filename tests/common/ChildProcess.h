@@ -28,6 +28,9 @@ public:
     bool Signal(int signal) const;
     // Whether the child has a handler for the signal (false once it ended).
     bool Catches(int signal) const;
+    // Waits until the child handles the signal (a signal that comes earlier
+    // would end it), then sends it; false when that does not happen.
+    bool SignalOnceCaught(int signal) const;
     // The running child's process id, or -1.
     pid_t Pid() const { return fPid; }
 

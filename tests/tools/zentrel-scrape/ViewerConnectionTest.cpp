@@ -46,7 +46,7 @@ protected:
     // The window titles that a dump of the viewer `viewer` lists.
     std::vector<std::string> Windows(ChildProcess& viewer) const
     {
-        viewer.Signal(SIGUSR1);
+        viewer.SignalOnceCaught(SIGUSR1);
         std::vector<std::string> titles;
         std::stringstream list(ReadFile(runtime + "/screen.txt"));
         for (std::string line; std::getline(list, line);)

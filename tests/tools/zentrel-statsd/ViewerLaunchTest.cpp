@@ -44,7 +44,8 @@ protected:
     }
     std::string WindowList()
     {
-        viewer.Signal(SIGUSR1);
+        if (!viewer.SignalOnceCaught(SIGUSR1))
+            return "";
         return ReadFile(runtime.Path() + "/screen.txt");
     }
 

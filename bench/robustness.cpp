@@ -86,8 +86,10 @@ int Fields(int count)
     const Clock::time_point again = Clock::now();
     window->MessageReceived(&message);
     std::printf("the same %d fields again: %.3f s\n", count, SecondsSince(again));
+    const Clock::time_point quit = Clock::now();
     window->Lock();
     window->Quit();
+    std::printf("the window with %d rows ends in %.3f s\n", count, SecondsSince(quit));
     return 0;
 }
 
@@ -133,15 +135,16 @@ public:
         return SecondsSince(start);
     }
 
-    long Status(const char* key) const
+    std::string StatusText(const char* key) const
     {
         std::ifstream status("/proc/" + std::to_string(fPid) + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind(key, 0) == 0)
-                return std::atol(line.c_str() + std::strlen(key));
+                return line.substr(std::strlen(key));
         }
-        return -1;
+        return "";
     }
+    long Status(const char* key) const { return std::atol(StatusText(key).c_str()); }
 
     // User and system CPU time so far, in seconds.
     double CpuSeconds() const
@@ -158,8 +161,13 @@ public:
         return double(ticks) / double(sysconf(_SC_CLK_TCK));
     }
 
+    // Whether the window list that the viewer dumps on SIGUSR1 (once its
+    // display is there to catch it) holds `title`.
     bool Shows(const std::string& title) const
     {
+        const long caught = std::strtol(StatusText("SigCgt:").c_str(), nullptr, 16);
+        if ((caught & (1L << (SIGUSR1 - 1))) == 0)
+            return false;
         kill(fPid, SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::ifstream list(fRuntime + "/screen.txt");
@@ -206,9 +214,21 @@ int Windows(const char* program, int count)
     return 0;
 }
 
+void Open(const char* id)
+{
+    BMessage message(STAT_MSG);
+    message.AddString("id", id);
+    BMessenger(kSignature).SendMessage(&message);
+}
+
 int Frames(const char* program)
 {
     Viewer viewer(program);
+    // The headless display, which dumps its windows on SIGUSR1, comes with
+    // the first window.
+    Open("first");
+    while (!viewer.Shows("first"))
+        ;
     const long before = viewer.Status("VmRSS:");
     std::vector<int> fds;
     std::vector<std::thread> senders;
@@ -234,10 +254,7 @@ int Frames(const char* program)
     std::this_thread::sleep_for(std::chrono::seconds(5));
     std::printf("8 unfinished 64 MiB frames: memory %ld MiB (idle %ld MiB), peak %ld MiB\n",
                 viewer.Status("VmRSS:") >> 10, before >> 10, viewer.Status("VmHWM:") >> 10);
-    BMessenger client(kSignature);
-    BMessage message(STAT_MSG);
-    message.AddString("id", "beside");
-    client.SendMessage(&message);
+    Open("beside");
     const Clock::time_point start = Clock::now();
     while (!viewer.Shows("beside") && SecondsSince(start) < 10)
         ;

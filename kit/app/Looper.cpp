@@ -91,7 +91,9 @@ bool BLooper::RemoveHandler(BHandler* handler)
 {
     if (handler == nullptr || handler == this || handler->Looper() != this)
         return false;
-    fHandlers.erase(std::remove(fHandlers.begin(), fHandlers.end(), handler), fHandlers.end());
+    // Searched from the end, where the newest handlers are, which views
+    // that detach leave first.
+    fHandlers.erase(std::find(fHandlers.rbegin(), fHandlers.rend(), handler).base() - 1);
     handler->SetLooper(nullptr);
     if (handler->NextHandler() == this)
         handler->SetNextHandler(nullptr);

@@ -211,7 +211,9 @@ void BView::_CallAllAttached()
 void BView::_Detach()
 {
     DetachedFromWindow();
-    for (size_t i = 0; i < fChildren.size(); i++)
+    // Last child first: the looper's handlers then leave from the end of
+    // its list, so a tree of any size detaches in linear time.
+    for (size_t i = fChildren.size(); i-- > 0;)
         fChildren[i]->_Detach();
     AllDetached();
     if (fWindow != nullptr)

@@ -38,15 +38,16 @@ const int kUnfinished = 8;
 const size_t kUnfinishedBytes = size_t(40) << 20; // of a 64 MiB frame each: 320 MiB offered
 // Sanitizers keep shadow memory and freed blocks beside what the viewer uses.
 #if defined(__SANITIZE_THREAD__)
-const long kSanitizerFactor = 6;
+const long kSanitizerFactor = 4;
 #elif defined(__SANITIZE_ADDRESS__)
 const long kSanitizerFactor = 3;
 #else
 const long kSanitizerFactor = 1;
 #endif
-// The frame budget (256 MiB) and the one frame that may go on beyond it,
-// the windows of 1000 ids and of 10 000 rows, and the program itself.
-const long kPeakBoundKb = (768L << 10) * kSanitizerFactor;
+// The frame budget (256 MiB) and the one frame that may go on beyond it
+// (64 MiB), the windows of 1000 ids (about 0.45 MiB each) and of 10 000 rows
+// (80 MiB), and the program itself.
+const long kPeakBoundKb = (1024L << 10) * kSanitizerFactor;
 
 class Soak : public testing::Test {
 protected:

@@ -94,10 +94,15 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
     // The line for the message without an id comes after the first window,
     // and with it the display that answers the dump signal.
     ASSERT_TRUE(WaitFor([&] { return !ReadFile(runtime + "/output").empty(); }));
-    const std::vector<std::string> windows = DumpedWindows(2);
-    ASSERT_EQ(windows.size(), 2u);
-    EXPECT_EQ(windows[0], "demo\t518,77,301,131\tvisible\t0");
-    EXPECT_EQ(windows[1], "cpp\t518,287,301,131\tvisible\t1");
+    // A window is listed from its Show on, and grows to its first row a
+    // moment later, as its message is handled.
+    const std::vector<std::string> expected = {"demo\t518,77,301,131\tvisible\t0",
+                                               "cpp\t518,287,301,131\tvisible\t1"};
+    std::vector<std::string> windows;
+    EXPECT_TRUE(WaitFor([&] {
+        windows = DumpedWindows(2);
+        return windows == expected;
+    })) << testing::PrintToString(windows);
 
     // A pulse draws the traces: read the screen until it shows them. The
     // newest sample of a rising series is the rightmost column, at the top.

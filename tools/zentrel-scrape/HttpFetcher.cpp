@@ -92,7 +92,7 @@ const FetchOutcome& HttpFetcher::Outcome(size_t i) const
     return fTransfers.at(i)->outcome;
 }
 
-void HttpFetcher::FetchAll(const volatile std::sig_atomic_t& stop)
+void HttpFetcher::FetchAll(const std::atomic<bool>& stop)
 {
     for (const auto& transfer : fTransfers) {
         transfer->outcome.body.clear();
@@ -102,7 +102,7 @@ void HttpFetcher::FetchAll(const volatile std::sig_atomic_t& stop)
         curl_multi_add_handle(fMulti, transfer->easy);
     }
     int running = static_cast<int>(fTransfers.size());
-    while (running > 0 && stop == 0) {
+    while (running > 0 && !stop) {
         if (curl_multi_perform(fMulti, &running) != CURLM_OK)
             break;
         int left = 0;

@@ -4,8 +4,8 @@
 #ifndef ZENTREL_SCRAPE_HTTP_FETCHER_H
 #define ZENTREL_SCRAPE_HTTP_FETCHER_H
 
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +30,7 @@ public:
 
     // Fetches all URLs; returns when every one has ended, or soon after
     // `stop` became non-zero. Outcome(i) then holds the i-th URL's outcome.
-    void FetchAll(const volatile std::sig_atomic_t& stop);
+    void FetchAll(const std::atomic<bool>& stop);
     const FetchOutcome& Outcome(size_t i) const;
 
 private:

@@ -39,9 +39,9 @@ Scraper::Scraper(const ScrapeOptions& options, const std::vector<TargetUrl>& url
     }
 }
 
-void Scraper::Run(const volatile std::sig_atomic_t& stop, const std::function<void()>& eachRound)
+void Scraper::Run(const std::atomic<bool>& stop, const std::function<void()>& eachRound)
 {
-    while (stop == 0) {
+    while (!stop) {
         const Clock::time_point start = Clock::now();
         fFetcher.FetchAll(stop);
         if (stop != 0)
@@ -50,7 +50,7 @@ void Scraper::Run(const volatile std::sig_atomic_t& stop, const std::function<vo
         if (eachRound)
             eachRound();
         const Clock::time_point next = start + std::chrono::milliseconds(fIntervalMs);
-        for (Clock::time_point now = Clock::now(); now < next && stop == 0; now = Clock::now())
+        for (Clock::time_point now = Clock::now(); now < next && !stop; now = Clock::now())
             std::this_thread::sleep_for(std::min<Clock::duration>(next - now, kNap));
     }
 }

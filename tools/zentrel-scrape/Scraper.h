@@ -9,7 +9,7 @@
 #include "SeriesSelector.h"
 #include "ViewerLink.h"
 
-#include <csignal>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,7 +23,7 @@ public:
             Say say);
 
     // Scrapes until `stop` becomes non-zero; `eachRound` runs after each.
-    void Run(const volatile std::sig_atomic_t& stop, const std::function<void()>& eachRound = {});
+    void Run(const std::atomic<bool>& stop, const std::function<void()>& eachRound = {});
 
 private:
     void Round();

@@ -6,6 +6,7 @@
 #include "ViewerLauncher.h"
 #include "ViewerLink.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -14,11 +15,11 @@ namespace {
 
 const char* const kSignature = "application/x-vnd.tolvek-zentrel";
 
-volatile std::sig_atomic_t gStop = 0;
+std::atomic<bool> gStop{false}; // lock-free, so a signal handler may set it
 
 void StopSoon(int)
 {
-    gStop = 1;
+    gStop = true;
 }
 
 void Say(const std::string& line)

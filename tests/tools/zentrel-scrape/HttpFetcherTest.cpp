@@ -74,7 +74,7 @@ TEST(HttpFetcherTest, OneRoundOfTargetsThatAnswerFailOrMisbehave)
     for (const auto& c : cases)
         urls.push_back(c.first);
     HttpFetcher fetcher(urls, FetchLimits{500, kMaxBytes});
-    const volatile std::sig_atomic_t stop = 0;
+    const std::atomic<bool> stop{false};
     for (int round = 0; round < 2; round++) {
         fetcher.FetchAll(stop);
         for (size_t i = 0; i < cases.size(); i++) {
@@ -97,10 +97,10 @@ TEST(HttpFetcherTest, AStopEndsARoundThatWaitsForASilentTarget)
         TinyHttpServer::Silent()(socket, path, s);
     });
     HttpFetcher fetcher({silent.Url()}, FetchLimits{3600000, kMaxBytes});
-    volatile std::sig_atomic_t stop = 0;
+    std::atomic<bool> stop{false};
     std::thread round([&] { fetcher.FetchAll(stop); });
     EXPECT_TRUE(WaitFor([&] { return asked > 0; }));
-    stop = 1;
+    stop = true;
     round.join();
 }
 

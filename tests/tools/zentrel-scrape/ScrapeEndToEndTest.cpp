@@ -45,7 +45,7 @@ protected:
     static FetchOutcome Fetch(const std::string& url)
     {
         HttpFetcher fetcher({url}, FetchLimits{2000, size_t(64) << 20});
-        const volatile std::sig_atomic_t stop = 0;
+        const std::atomic<bool> stop{false};
         fetcher.FetchAll(stop);
         return fetcher.Outcome(0);
     }

@@ -23,14 +23,15 @@ long PeakKilobytes()
 
 class SoakViewer : public ZentrelApp {
 public:
+    // Only the window reported on is locked: the others may be busy. A
+    // title is set once, before the window's thread starts.
     bool QuitRequested() override
     {
         ZentrelAppInspector in(*this);
         for (int32 i = 0; i < in.CountWindows(); i++) {
             ZentrelWin* window = in.WindowAt(i);
-            if (window->Lock()) {
-                if (std::strcmp(window->Title(), "good") == 0)
-                    Report(window);
+            if (std::strcmp(window->Title(), "good") == 0 && window->Lock()) {
+                Report(window);
                 window->Unlock();
             }
         }

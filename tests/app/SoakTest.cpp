@@ -38,7 +38,7 @@ const int kUnfinished = 8;
 const size_t kUnfinishedBytes = size_t(40) << 20; // of a 64 MiB frame each: 320 MiB offered
 // Sanitizers keep shadow memory and freed blocks beside what the viewer uses.
 #if defined(__SANITIZE_THREAD__)
-const long kSanitizerFactor = 4;
+const long kSanitizerFactor = 8; // 6 GiB seen
 #elif defined(__SANITIZE_ADDRESS__)
 const long kSanitizerFactor = 3;
 #else

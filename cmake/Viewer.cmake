@@ -15,6 +15,10 @@ target_include_directories(zentrel_core PUBLIC
   ${PROJECT_SOURCE_DIR}/probe ${PROJECT_SOURCE_DIR}/support)
 target_link_libraries(zentrel_core PUBLIC kit_headers zentrel_options)
 
+# The label texts of a probe row, for fuzz/label_text.cpp.
+add_library(fuzz_deps_label_text INTERFACE)
+target_link_libraries(fuzz_deps_label_text INTERFACE zentrel_core)
+
 if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
   file(GLOB ZENTREL_RESOURCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.cpp)
   add_executable(zentrel ${PROJECT_SOURCE_DIR}/app/main.cpp ${ZENTREL_RESOURCE_SOURCES})

@@ -2,11 +2,11 @@
 // picks the format (and whether columns have given names); every sample
 // must name a probe of the table, every batch built from them must flatten
 // within its limit, and every report of a bad token must stay short.
-#include "EscapedToken.h"
 #include "LineParser.h"
 #include "LineSink.h"
 #include "ProbeTable.h"
 #include "SampleBatch.h"
+#include "TerminalText.h"
 
 #include <cstdint>
 #include <string_view>
@@ -32,7 +32,7 @@ public:
             Check(fBatch.Add(fProbes, probe, value));
         }
     }
-    void BadToken(std::string_view token) override { Check(EscapedToken(token).size() <= 80); }
+    void BadToken(std::string_view token) override { Check(TerminalText(token).size() <= 80); }
     void Flush()
     {
         const size_t counted = fBatch.Bytes();

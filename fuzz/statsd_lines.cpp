@@ -2,7 +2,7 @@
 // small series limit, flushed twice, and escaped for a note. The first byte
 // picks the naming options.
 #include "StatsdAggregator.h"
-#include "ThrottledNote.h"
+#include "TerminalText.h"
 
 #include <cstdint>
 #include <string_view>
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings.percentiles = {50, 99.9};
     const std::string_view packet(reinterpret_cast<const char*>(data) + 1, size - 1);
     StatsdAggregator aggregator(settings, [](std::string_view reason, std::string_view line) {
-        (void)ThrottledNote::Escaped(reason);
-        (void)ThrottledNote::Escaped(line);
+        (void)TerminalText(reason);
+        (void)TerminalText(line);
     });
     aggregator.IngestPacket(packet);
     aggregator.Flush(0.5);

@@ -36,10 +36,9 @@ const int32 kGoodMessages = 20000;
 const int kIdle = 500;
 const int kUnfinished = 8;
 const size_t kUnfinishedBytes = size_t(40) << 20; // of a 64 MiB frame each: 320 MiB offered
-// Sanitizers keep shadow memory and freed blocks beside what the viewer uses.
-#if defined(__SANITIZE_THREAD__)
-const long kSanitizerFactor = 4;
-#elif defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps shadow memory and freed blocks beside what the
+// viewer uses.
+#if defined(__SANITIZE_ADDRESS__)
 const long kSanitizerFactor = 3;
 #else
 const long kSanitizerFactor = 1;

@@ -1,19 +1,14 @@
 #include "ViewerLink.h"
 
 #include <Message.h>
-#include <Messenger.h>
 
 namespace {
 
 constexpr uint32 kStatMessage = 'stat';
-// A viewer that takes no message for this long is taken as gone.
-constexpr bigtime_t kSendTimeout = 5000000;
 
 } // namespace
 
-ViewerLink::ViewerLink(std::string signature) : fSignature(std::move(signature)) {}
-
-ViewerLink::~ViewerLink() = default;
+ViewerLink::ViewerLink(std::string signature) : fViewer(std::move(signature)) {}
 
 BMessage ViewerLink::MessageFor(const WindowUpdate& update)
 {
@@ -26,14 +21,7 @@ BMessage ViewerLink::MessageFor(const WindowUpdate& update)
 
 bool ViewerLink::Connect()
 {
-    if (fMessenger != nullptr && fMessenger->IsValid())
-        return true;
-    status_t result = B_OK;
-    fMessenger = std::make_unique<BMessenger>(fSignature.c_str(), &result);
-    if (result == B_OK && fMessenger->IsValid())
-        return true;
-    fMessenger.reset();
-    return false;
+    return fViewer.Connect();
 }
 
 void ViewerLink::Send(const std::vector<WindowUpdate>& updates, std::vector<std::string>* notices)
@@ -43,10 +31,9 @@ void ViewerLink::Send(const std::vector<WindowUpdate>& updates, std::vector<std:
         if (!sent)
             break;
         BMessage message = MessageFor(update);
-        sent = fMessenger->SendMessage(&message, kSendTimeout) == B_OK;
+        sent = fViewer.Send(&message);
     }
     if (!sent) {
-        fMessenger.reset();
         if (!fGone)
             notices->push_back("the viewer has gone; showing again once it is back");
         fGone = true;

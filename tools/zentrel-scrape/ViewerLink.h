@@ -4,21 +4,17 @@
 #ifndef ZENTREL_SCRAPE_VIEWER_LINK_H
 #define ZENTREL_SCRAPE_VIEWER_LINK_H
 
+#include "ViewerConnection.h"
 #include "WindowBook.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 class BMessage;
-class BMessenger;
 
 class ViewerLink {
 public:
     explicit ViewerLink(std::string signature);
-    ~ViewerLink();
-    ViewerLink(const ViewerLink&) = delete;
-    ViewerLink& operator=(const ViewerLink&) = delete;
 
     // True when a viewer takes messages now.
     bool Connect();
@@ -29,8 +25,7 @@ public:
     static BMessage MessageFor(const WindowUpdate& update);
 
 private:
-    std::string fSignature;
-    std::unique_ptr<BMessenger> fMessenger;
+    ViewerConnection fViewer;
     bool fGone = false;
 };
 

@@ -1,20 +1,17 @@
 #include "ViewerLink.h"
 
 #include <Message.h>
-#include <Messenger.h>
 
 #include <cstdio>
 
 namespace {
 
 constexpr uint32 kStatMessage = 'stat';
-// A viewer that takes no message for this long is taken as gone.
-constexpr bigtime_t kSendTimeout = 5000000;
 
 } // namespace
 
 ViewerLink::ViewerLink(std::string signature, std::optional<float> pulseRate, Writer writer)
-    : fSignature(std::move(signature)), fPulseRate(pulseRate), fWriter(std::move(writer))
+    : fViewer(std::move(signature)), fPulseRate(pulseRate), fWriter(std::move(writer))
 {
     if (!fWriter)
         fWriter = [](const std::string& line) { std::fputs(line.c_str(), stderr); };
@@ -27,17 +24,14 @@ ViewerLink::~ViewerLink()
 
 bool ViewerLink::Connect()
 {
-    if (fMessenger != nullptr && fMessenger->IsValid())
+    if (fViewer.Connected())
         return true;
-    fMessenger = std::make_unique<BMessenger>(fSignature.c_str());
-    if (fMessenger->IsValid()) {
-        if (fToldGone)
-            fWriter("zentrel-statsd: a viewer runs again; sending to it\n");
-        fToldGone = false;
-        return true;
-    }
-    fMessenger.reset();
-    return false;
+    if (!fViewer.Connect())
+        return false;
+    if (fToldGone)
+        fWriter("zentrel-statsd: a viewer runs again; sending to it\n");
+    fToldGone = false;
+    return true;
 }
 
 void ViewerLink::Start()
@@ -63,8 +57,7 @@ void ViewerLink::Close()
     }
     if (fThread.joinable())
         fThread.join();
-    // Writes out what the messenger has accepted.
-    fMessenger.reset();
+    fViewer.Close();
 }
 
 void ViewerLink::Run()
@@ -91,7 +84,7 @@ void ViewerLink::Send(const std::vector<WindowStat>& flush)
     for (const WindowStat& stat : flush) {
         const bool first = fAnnounced.insert(stat.id).second;
         BMessage message = MessageFor(stat, first ? fPulseRate : std::nullopt);
-        if (fMessenger->SendMessage(&message, kSendTimeout) != B_OK) {
+        if (!fViewer.Send(&message)) {
             Lost();
             return;
         }
@@ -101,7 +94,7 @@ void ViewerLink::Send(const std::vector<WindowStat>& flush)
 // A new viewer knows none of the windows: each gets its first message again.
 void ViewerLink::Lost()
 {
-    fMessenger.reset();
+    fViewer.Close();
     fAnnounced.clear();
     if (!fToldGone)
         fWriter("zentrel-statsd: the viewer has gone; aggregating until one runs again\n");

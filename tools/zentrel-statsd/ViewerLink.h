@@ -5,12 +5,12 @@
 #ifndef ZENTREL_STATSD_VIEWER_LINK_H
 #define ZENTREL_STATSD_VIEWER_LINK_H
 
+#include "ViewerConnection.h"
 #include "WindowStat.h"
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,7 +19,6 @@
 #include <vector>
 
 class BMessage;
-class BMessenger;
 
 class ViewerLink {
 public:
@@ -51,10 +50,9 @@ private:
     void Send(const std::vector<WindowStat>& flush);
     void Lost();
 
-    std::string fSignature;
+    ViewerConnection fViewer;
     std::optional<float> fPulseRate;
     Writer fWriter;
-    std::unique_ptr<BMessenger> fMessenger;
     bool fToldGone = false;
     std::unordered_set<std::string> fAnnounced; // windows the viewer has had a message for
 

@@ -4,20 +4,16 @@
 #define ZENTREL_SYSMON_STAT_SENDER_H
 
 #include "StatGroup.h"
+#include "ViewerConnection.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 class BMessage;
-class BMessenger;
 
 class StatSender {
 public:
     explicit StatSender(std::string signature);
-    ~StatSender();
-    StatSender(const StatSender&) = delete;
-    StatSender& operator=(const StatSender&) = delete;
 
     // True when every group was handed to the viewer; false when no viewer
     // runs (the next call tries again).
@@ -27,10 +23,7 @@ public:
     static BMessage MessageFor(const StatGroup& group);
 
 private:
-    bool Connect();
-
-    std::string fSignature;
-    std::unique_ptr<BMessenger> fMessenger;
+    ViewerConnection fViewer;
 };
 
 #endif

@@ -10,12 +10,9 @@ namespace {
 // Fields of a 'stat' message that are no probes.
 constexpr std::array<std::string_view, 3> kReservedNames = {"id", "pulse_rate", "window_position"};
 
-std::string FieldNameFor(std::string_view name)
+bool IsReserved(std::string_view name)
 {
-    std::string field(name);
-    if (std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end())
-        field += '_';
-    return field;
+    return std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end();
 }
 
 } // namespace
@@ -25,11 +22,16 @@ int32 ProbeTable::Find(std::string_view name)
     const auto known = fByName.find(name);
     if (known != fByName.end())
         return known->second;
-    std::string field = FieldNameFor(name);
+    // A reserved name, or one that an earlier name took as its field (vmstat's
+    // "id" is "id_"), gets underscores until its field is a probe's own.
+    std::string field(name);
+    while (IsReserved(field) || fTakenFields.count(field) != 0)
+        field += '_';
     if (field.size() > wire::kMaxNameLength || field.find('\0') != std::string::npos)
         return kNoProbe;
     const int32 probe = Count();
     fByName.emplace(std::string(name), probe);
+    fTakenFields.insert(field);
     fFields.push_back(std::move(field));
     return probe;
 }

@@ -3,7 +3,8 @@
 //
 // A name that the message itself uses ("id", "pulse_rate",
 // "window_position") gets a '_' appended, so that vmstat's "id" column stays
-// a probe; a name that no field can carry (a NUL byte inside, or longer than
+// a probe, and more when another name has that field already, so that no two
+// probes share a field; a name that no field can carry (a NUL byte inside, or longer than
 // the wire format allows) gets no probe.
 #ifndef ZENTREL_FEED_PROBE_TABLE_H
 #define ZENTREL_FEED_PROBE_TABLE_H
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class ProbeTable {
@@ -38,6 +40,7 @@ private:
 
     std::unordered_map<std::string, int32, Hash, std::equal_to<>> fByName;
     std::vector<std::string> fFields;
+    std::unordered_set<std::string> fTakenFields;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // A batch's message: its fields and values in order, and a size that never
 // passes its limit.
 #include "SampleBatch.h"
+#include "ProbeTable.h"
 #include "WireSizes.h"
 
 #include "kit/private/message/FlatFormat.h"
@@ -83,6 +84,19 @@ TEST(SampleBatch, WindowSettings)
     EXPECT_EQ(rate, 100000.0f);
     EXPECT_EQ(message.FindPoint("window_position", &where), B_OK);
     EXPECT_EQ(where, BPoint(40, 60));
+}
+
+TEST(ProbeTable, EveryNameGetsAFieldOfItsOwn)
+{
+    ProbeTable probes;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"id", "id_"},     {"id_", "id__"},
+        {"load", "load"},  {"pulse_rate", "pulse_rate_"},
+        {"id__", "id___"}, {"window_position", "window_position_"}};
+    for (const auto& [name, field] : cases)
+        EXPECT_EQ(probes.FieldName(probes.Find(name)), field) << name;
+    EXPECT_EQ(probes.Find("id_"), 1) << "a name keeps its probe";
+    EXPECT_EQ(probes.Count(), 6);
 }
 
 } // namespace

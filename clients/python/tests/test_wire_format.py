@@ -33,7 +33,7 @@ _REQUEST_VALUE = {
 }
 
 
-class Spec:
+class GoldenCase:
     """A message described once, built by Python and asked of the kit."""
 
     def __init__(self, what: int, *fields):
@@ -76,19 +76,19 @@ def python_decodes(frame: bytes) -> str:
 
 
 GOLDEN = {
-    "worked example": Spec(STAT, ("string", "id", ["cpu"]), ("float", "load", [0.5, 0.25])),
-    "no fields": Spec(0xDEADBEEF),
-    "floats at the edges of float32": Spec(
+    "worked example": GoldenCase(STAT, ("string", "id", ["cpu"]), ("float", "load", [0.5, 0.25])),
+    "no fields": GoldenCase(0xDEADBEEF),
+    "floats at the edges of float32": GoldenCase(
         STAT,
         ("float", "x", [0.1, -0.0, 3.4028234663852886e38, 1.401298464324817e-45, 1e-50]),
         ("float", "specials", [math.inf, -math.inf, math.nan]),
     ),
-    "points": Spec(STAT, ("point", "window_position", [(40, 60), (-1.5, 0.1)])),
-    "strings": Spec(STAT, ("string", "id", ["", "grüße 📈", "a" * 300])),
-    "names": Spec(
+    "points": GoldenCase(STAT, ("point", "window_position", [(40, 60), (-1.5, 0.1)])),
+    "strings": GoldenCase(STAT, ("string", "id", ["", "grüße 📈", "a" * 300])),
+    "names": GoldenCase(
         STAT, ("float", "", [1.0]), ("float", "Ünïcode name", [2.0]), ("float", "n" * 700, [3.0])
     ),
-    "every other type the kit prints": Spec(
+    "every other type the kit prints": GoldenCase(
         0x1,
         ("double", "d", [0.1, -math.inf]),
         ("int32", "i", [-7, 2**31 - 1]),
@@ -132,7 +132,7 @@ def test_stat_messages_of_the_client_equal_the_kits():
         encoder.samples("torque", [0.1, 1e40, -3]),
     )
     frames = encoder.frames(fields)
-    kit = Spec(
+    kit = GoldenCase(
         STAT,
         ("string", "id", ["robot"]),
         ("float", "pulse_rate", [50_000]),

@@ -2,11 +2,11 @@
 // and the whole road from a pipe through the zentrel-feed program to
 // samples stored in a running viewer (this process), for 1e7 lines of one
 // column ("dd.ddd") and 1e6 lines of ten.
+#include "CountingViewer.h"
 #include "LineParser.h"
 #include "LineSink.h"
 #include "MessageCodes.h"
 #include "ProbeTable.h"
-#include "ZentrelApp.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -85,24 +85,6 @@ void Parser(benchmark::State& state)
 }
 BENCHMARK(Parser)->ArgName("columns")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
-// The application, counting the samples that its windows have stored.
-class CountingApp : public ZentrelApp {
-public:
-    void MessageReceived(BMessage* message) override
-    {
-        int64 floats = 0;
-        char* name = nullptr;
-        type_code type;
-        int32 count = 0;
-        for (int32 i = 0; message->GetInfo(B_FLOAT_TYPE, i, &name, &type, &count) == B_OK; i++)
-            floats += count;
-        ZentrelApp::MessageReceived(message);
-        if (message->what == STAT_MSG)
-            stored.fetch_add(floats, std::memory_order_release);
-    }
-    std::atomic<int64> stored{0};
-};
-
 // zentrel-feed reading a pipe; the write end in `input`.
 pid_t StartFeeder(const std::string& id, int* input)
 {
@@ -137,16 +119,11 @@ void EndToEnd(benchmark::State& state)
     const int columns = int(state.range(0));
     const int64 lines = columns == 1 ? 10000000 : 1000000;
     const std::string text = Lines(lines, columns);
-    char dir[] = "/tmp/zentrel-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    CountingViewer viewer;
+    if (!viewer.Start()) {
         state.SkipWithError("no runtime directory");
         return;
     }
-    setenv("KIT_RUNTIME_DIR", dir, 1);
-    auto* app = new CountingApp();
-    std::thread runner([app] { app->Run(); });
-    while (!BMessenger(kZentrelSignature).IsValid())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     int64 expected = 0;
     int iteration = 0;
@@ -160,17 +137,11 @@ void EndToEnd(benchmark::State& state)
         }
         WriteAll(input, text);
         close(input);
-        while (app->stored.load(std::memory_order_acquire) < expected)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        viewer.WaitForSamples(expected);
         waitpid(feeder, nullptr, 0);
     }
     state.counters["samples_per_second"] = benchmark::Counter(
         double(state.iterations()) * double(lines * columns), benchmark::Counter::kIsRate);
-
-    app->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
-    delete app;
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(EndToEnd)
     ->ArgName("columns")

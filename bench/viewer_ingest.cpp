@@ -2,8 +2,7 @@
 // through the socket, decoded, queued, routed by the registry to a window and
 // stored as samples in its probe. The client is this program, started again
 // with --client.
-#include "MessageCodes.h"
-#include "ZentrelApp.h"
+#include "CountingViewer.h"
 
 #include <AppDefs.h>
 #include <Message.h>
@@ -26,18 +25,6 @@
 extern char** environ;
 
 namespace {
-
-// The application, counting the 'stat' messages it has handled.
-class CountingApp : public ZentrelApp {
-public:
-    void MessageReceived(BMessage* message) override
-    {
-        ZentrelApp::MessageReceived(message);
-        if (message->what == STAT_MSG)
-            handled.fetch_add(1, std::memory_order_release);
-    }
-    std::atomic<int64> handled{0};
-};
 
 int RunClient(const char* id, int32 messages, int32 floats)
 {
@@ -69,34 +56,23 @@ void WholePath(benchmark::State& state)
 {
     const int32 floats = int32(state.range(0));
     const int32 messages = floats == 1 ? 1000000 : 20000;
-    char dir[] = "/tmp/zentrel-bench-XXXXXX";
-    if (mkdtemp(dir) == nullptr) {
+    CountingViewer viewer;
+    if (!viewer.Start()) {
         state.SkipWithError("no runtime directory");
         return;
     }
-    setenv("KIT_RUNTIME_DIR", dir, 1);
-    auto* app = new CountingApp();
-    std::thread runner([app] { app->Run(); });
-    while (!BMessenger(kZentrelSignature).IsValid())
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     int64 expected = 0;
     int iteration = 0;
     for (auto _ : state) {
         expected += messages;
         const pid_t client = StartClient("bench" + std::to_string(iteration++), messages, floats);
-        while (app->handled.load(std::memory_order_acquire) < expected)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        viewer.WaitForMessages(expected);
         waitpid(client, nullptr, 0);
     }
     state.SetItemsProcessed(state.iterations() * messages);
     state.counters["samples_per_second"] = benchmark::Counter(
         double(state.iterations()) * messages * floats, benchmark::Counter::kIsRate);
-
-    app->PostMessage(B_QUIT_REQUESTED);
-    runner.join();
-    delete app;
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(WholePath)
     ->ArgName("floats")

@@ -1,6 +1,8 @@
 #include "kit/private/looper/MessageQueue.h"
 
 #include <algorithm>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -18,6 +20,12 @@ inline void CpuRelax()
 } // namespace
 
 MessageQueue::MessageQueue(int32 capacity) : fCapacity(capacity > 0 ? capacity : 1) {}
+
+MessageQueue::~MessageQueue()
+{
+    if (fWakeFd >= 0)
+        close(fWakeFd);
+}
 
 status_t MessageQueue::Push(QueuedMessage& entry, bigtime_t timeout)
 {
@@ -39,7 +47,7 @@ status_t MessageQueue::Push(std::span<QueuedMessage> entries, size_t* taken, big
         for (size_t i = 0; i < *taken; i++)
             fEntries.push_back(std::move(entries[i]));
         fQueued.store(int32(fEntries.size()), std::memory_order_release);
-        wake = fPopWaiting && *taken > 0;
+        wake = *taken > 0 && NoteWake();
     }
     // Woken after the unlock, the popping thread finds the lock free.
     if (wake)
@@ -66,22 +74,91 @@ status_t MessageQueue::WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_
 bool MessageQueue::PopAll(std::deque<QueuedMessage>& batch, const Deadline& deadline)
 {
     std::unique_lock<std::mutex> guard(fMutex);
-    auto ready = [this] { return fWoken || fClosed || !fEntries.empty(); };
-    fPopWaiting = true;
-    deadline.Wait(fArrived, guard, ready);
-    fPopWaiting = false;
+    if (fSource != nullptr && !fClosed) {
+        GatherFromSource(guard, deadline);
+    } else {
+        fPopWaiting = true;
+        deadline.Wait(fArrived, guard, [this] { return Ready(); });
+        fPopWaiting = false;
+    }
     fWoken = false;
     if (fEntries.empty())
         return false;
+    TakeInto(batch);
+    return true;
+}
+
+// The source is polled even when messages wait, without waiting, so that a
+// queue that others keep busy does not starve it. Its messages join the
+// queue after those pushed meanwhile; each sender's order is kept.
+void MessageQueue::GatherFromSource(std::unique_lock<std::mutex>& guard, const Deadline& deadline)
+{
+    const size_t queued = std::min(fEntries.size(), size_t(fCapacity));
+    const size_t room = size_t(fCapacity) - queued;
+    QueueSource* source = fSource;
+    const bool wait = !Ready();
+    fPopWaiting = wait;
+    fGathering = true;
+    guard.unlock();
+    if (room > 0)
+        source->Gather(wait ? deadline : Deadline::After(0), fWakeFd, room, fGathered);
+    guard.lock();
+    fPopWaiting = false;
+    fGathering = false;
+    if (fSignalled) {
+        uint64_t count = 0;
+        (void)!read(fWakeFd, &count, sizeof count);
+        fSignalled = false;
+    }
+    for (QueuedMessage& entry : fGathered)
+        fEntries.push_back(std::move(entry));
+    fGathered.clear();
+    fGatherDone.notify_all();
+}
+
+void MessageQueue::TakeInto(std::deque<QueuedMessage>& batch)
+{
     batch.swap(fEntries);
     fQueued.store(0, std::memory_order_relaxed);
     if (fRoomWaiters > 0)
         fRoom.notify_all();
+}
+
+// Called under the lock: whether the popping thread waits on the condition
+// variable and is to be notified once the lock is released. One that waits
+// in the source is woken here, through the eventfd, once per gather: being
+// written under the lock, the eventfd is sure to be drained with the flag.
+bool MessageQueue::NoteWake()
+{
+    if (!fPopWaiting || fSignalled)
+        return false;
+    if (!fGathering)
+        return true;
+    fSignalled = true;
+    const uint64_t one = 1;
+    (void)!write(fWakeFd, &one, sizeof one);
+    return false;
+}
+
+bool MessageQueue::SetSource(QueueSource* source)
+{
+    std::unique_lock<std::mutex> guard(fMutex);
+    if (source != nullptr && fWakeFd < 0 && (fWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
+        return false;
+    fSource = source;
+    fHasSource.store(source != nullptr, std::memory_order_relaxed);
+    if (source == nullptr && fGathering) {
+        NoteWake();
+        fGatherDone.wait(guard, [this] { return !fGathering; });
+    }
     return true;
 }
 
 bool MessageQueue::AwaitBriefly(bigtime_t patience)
 {
+    // A source's messages are not counted until its poll takes them.
+    if (fHasSource.load(std::memory_order_relaxed))
+        return false;
     const bigtime_t until = system_time() + patience;
     for (int32 round = 0;; round++) {
         if (fQueued.load(std::memory_order_acquire) > 0)
@@ -94,9 +171,14 @@ bool MessageQueue::AwaitBriefly(bigtime_t patience)
 
 void MessageQueue::Wake()
 {
-    std::lock_guard<std::mutex> guard(fMutex);
-    fWoken = true;
-    fArrived.notify_one();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(fMutex);
+        fWoken = true;
+        wake = NoteWake();
+    }
+    if (wake)
+        fArrived.notify_one();
 }
 
 void MessageQueue::Close()
@@ -109,6 +191,7 @@ void MessageQueue::Close()
         fQueued.store(0, std::memory_order_relaxed);
         fArrived.notify_all();
         fRoom.notify_all();
+        NoteWake();
     }
 }
 

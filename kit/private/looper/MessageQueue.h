@@ -5,12 +5,17 @@
 // back-pressure instead of the queue growing. Like the looper's lock, the
 // queue is shared with those who post to it, so that a post racing with the
 // looper's deletion fails cleanly (B_BAD_PORT_ID) once the queue is closed.
+//
+// A queue may have a source (QueueSource) that its looper's thread reads
+// while it waits: the wait is then that source's poll, which other threads
+// end through an eventfd instead of the condition variable.
 #ifndef KIT_PRIVATE_LOOPER_MESSAGE_QUEUE_H
 #define KIT_PRIVATE_LOOPER_MESSAGE_QUEUE_H
 
 #include <Message.h>
 
 #include "kit/private/looper/Deadline.h"
+#include "kit/private/looper/QueueSource.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -18,19 +23,16 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 namespace kit {
-
-// A message and the handler it goes to: a handler token (BHandler's), or 0
-// for the looper itself.
-struct QueuedMessage {
-    std::unique_ptr<BMessage> message;
-    uint64 handlerToken = 0;
-};
 
 class MessageQueue {
 public:
     explicit MessageQueue(int32 capacity);
+    ~MessageQueue();
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
 
     // B_OK; B_WOULD_BLOCK when full and timeout is 0; B_TIMED_OUT when still
     // full after `timeout` microseconds; B_BAD_PORT_ID once closed. The entry
@@ -54,12 +56,20 @@ public:
     void Wake();
     // Every later Push fails; queued messages are deleted.
     void Close();
+    // From now on PopAll waits in `source` and takes what it gathers; null
+    // detaches the source, waiting until it is out of use. False when no
+    // eventfd could be made (the queue then stays as it was).
+    bool SetSource(QueueSource* source);
 
     int32 Capacity() const { return fCapacity; }
     int32 Count() const;
 
 private:
     status_t WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_t timeout);
+    bool Ready() const { return fWoken || fClosed || !fEntries.empty(); }
+    bool NoteWake();
+    void GatherFromSource(std::unique_lock<std::mutex>& guard, const Deadline& deadline);
+    void TakeInto(std::deque<QueuedMessage>& batch);
 
     const int32 fCapacity;
     mutable std::mutex fMutex;
@@ -71,6 +81,13 @@ private:
     bool fPopWaiting = false;
     bool fWoken = false;
     bool fClosed = false;
+    QueueSource* fSource = nullptr;
+    std::atomic<bool> fHasSource{false}; // fSource != nullptr, for AwaitBriefly
+    bool fGathering = false;             // the popping thread is inside fSource
+    bool fSignalled = false;             // fWakeFd was written since the gather began
+    std::condition_variable fGatherDone;
+    int fWakeFd = -1;
+    std::vector<QueuedMessage> fGathered;
 };
 
 } // namespace kit

@@ -1,7 +1,6 @@
 #include "kit/private/transport/TransportServer.h"
 
 #include "kit/private/message/FlatFrameReader.h"
-#include "kit/private/thread/ThreadName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <span>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -20,10 +18,6 @@ namespace kit {
 namespace {
 
 const size_t kReadChunk = size_t(256) * 1024;
-// Frames handed to the application's queue at once: few enough that it
-// starts on them while the rest of a read is decoded.
-const size_t kDeliverBatch = 64;
-const bigtime_t kPostSlice = 50000; // re-check for a stop this often while the queue is full
 const bigtime_t kReportInterval = 1000000;
 
 } // namespace
@@ -41,7 +35,8 @@ struct TransportServer::Client {
     int fd;
     FlatFrameReader frames;
     bool closing = false;
-    bool held = false; // inside a frame while the budget is spent
+    bool held = false;    // inside a frame while the budget is spent
+    bool backlog = false; // complete frames may wait in `frames` for room
     bigtime_t lastArrival;
 };
 
@@ -63,7 +58,7 @@ status_t TransportServer::Start(const std::string& socketPath, std::shared_ptr<L
     }
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
     fListenFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fListenFd < 0 || pipe2(fWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (fListenFd < 0) {
         *reason = std::string("socket: ") + std::strerror(errno);
         Stop();
         return B_ERROR;
@@ -76,57 +71,72 @@ status_t TransportServer::Start(const std::string& socketPath, std::shared_ptr<L
         return B_ERROR;
     }
     fSocketPath = socketPath;
+    if (!port->queue.SetSource(this)) {
+        *reason = std::string("eventfd: ") + std::strerror(errno);
+        Stop();
+        return B_ERROR;
+    }
     fPort = std::move(port);
-    fThread = std::thread([this] { Serve(); });
     return B_OK;
 }
 
 void TransportServer::Stop()
 {
-    fStopping = true;
-    if (fThread.joinable()) {
-        const char stop = 0;
-        (void)!write(fWakeFds[1], &stop, 1);
-        fThread.join();
-    }
+    if (fPort != nullptr)
+        fPort->queue.SetSource(nullptr);
+    fPort.reset();
     fClients.clear();
-    for (int* fd : {&fListenFd, &fWakeFds[0], &fWakeFds[1]}) {
-        if (*fd >= 0)
-            close(*fd);
-        *fd = -1;
-    }
+    if (fListenFd >= 0)
+        close(fListenFd);
+    fListenFd = -1;
     if (!fSocketPath.empty())
         unlink(fSocketPath.c_str());
     fSocketPath.clear();
 }
 
-void TransportServer::Serve()
+// One round on the queue's thread: backlogs first (the poll then only
+// looks), then whatever the sockets bring, while there is room.
+void TransportServer::Gather(const Deadline& deadline, int wakeFd, size_t room, Arrivals& arrived)
 {
-    NameThisThread(ProgramThreadName("net"));
-    std::vector<pollfd> polled;
-    while (!fStopping) {
-        CloseStalled(system_time());
-        const int timeout = PollSet(polled, system_time());
-        if (poll(polled.data(), polled.size(), timeout) < 0 && errno != EINTR)
-            break;
-        if (fStopping)
-            break;
-        // Clients accepted now are polled from the next round on.
-        for (size_t i = 2; i < polled.size(); i++) {
-            Client& client = *fClients[i - 2];
-            if (polled[i].revents != 0 && !Read(client))
-                client.closing = true;
-        }
-        std::erase_if(fClients, [](const auto& client) { return client->closing; });
-        if (polled[1].revents & POLLIN)
-            Accept();
+    const size_t limit = arrived.size() + room;
+    const bigtime_t now = system_time();
+    CloseStalled(now);
+    TakeBacklogs(limit, arrived);
+    int timeout = PollSet(fPolled, wakeFd, now);
+    const int asked = deadline.PollTimeout();
+    if (timeout < 0 || (asked >= 0 && asked < timeout))
+        timeout = asked;
+    if (!arrived.empty())
+        timeout = 0;
+    if (poll(fPolled.data(), fPolled.size(), timeout) <= 0)
+        return;
+    // Clients accepted now are polled from the next round on.
+    for (size_t i = 2; i < fPolled.size() && arrived.size() < limit; i++) {
+        Client& client = *fClients[i - 2];
+        if (fPolled[i].revents != 0 && !client.backlog && !Read(client, limit, arrived))
+            client.closing = true;
     }
+    CloseMarked();
+    if (fPolled[1].revents & POLLIN)
+        Accept();
+}
+
+void TransportServer::TakeBacklogs(size_t limit, Arrivals& arrived)
+{
+    const size_t count = fClients.size();
+    for (size_t k = 0; k < count && arrived.size() < limit; k++) {
+        Client& client = *fClients[(fTurn + k) % count];
+        if (client.backlog && !Decode(client, limit, arrived))
+            client.closing = true;
+    }
+    fTurn++;
+    CloseMarked();
 }
 
 // Clients inside a frame are held while their frames spend the budget; the
 // listening socket rests while accepting is paused. The timeout is the
 // nearest of a stalled client's deadline and the end of the pause.
-int TransportServer::PollSet(std::vector<pollfd>& polled, bigtime_t now)
+int TransportServer::PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t now)
 {
     size_t held = 0;
     for (const auto& client : fClients) {
@@ -142,14 +152,16 @@ int TransportServer::PollSet(std::vector<pollfd>& polled, bigtime_t now)
             goesOn = fClients[i].get();
     }
     const bool resting = fAcceptBackoff.IsPaused(now);
-    polled.assign({{fWakeFds[0], POLLIN, 0}, {resting ? -1 : fListenFd, POLLIN, 0}});
+    polled.assign({{wakeFd, POLLIN, 0}, {resting ? -1 : fListenFd, POLLIN, 0}});
     bigtime_t wakeAt = resting ? fAcceptBackoff.ResumeAt() : B_INFINITE_TIMEOUT;
     for (const auto& client : fClients) {
         client->held = spent && client->InsideFrame() && client.get() != goesOn;
         // A held client still wakes the poll when it hangs up: what it left
-        // in its socket is bounded, and reading it leads to the close.
-        polled.push_back({client->fd, short(client->held ? 0 : POLLIN), 0});
-        if (client->InsideFrame())
+        // in its socket is bounded, and reading it leads to the close. One
+        // with a backlog is read once the backlog is taken.
+        const bool reads = !client->held && !client->backlog;
+        polled.push_back({client->fd, short(reads ? POLLIN : 0), 0});
+        if (client->InsideFrame() && !client->backlog)
             wakeAt = std::min(wakeAt, client->lastArrival + fLimits.stallTimeout);
     }
     if (wakeAt == B_INFINITE_TIMEOUT)
@@ -158,19 +170,25 @@ int TransportServer::PollSet(std::vector<pollfd>& polled, bigtime_t now)
 }
 
 // A client silent inside a frame for the stall timeout is closed; one held
-// with bytes waiting in its socket is not silent.
+// with bytes waiting in its socket, or whose frames wait for room in the
+// queue, is not silent.
 void TransportServer::CloseStalled(bigtime_t now)
 {
     for (const auto& client : fClients) {
         if (!client->InsideFrame())
             continue;
-        if (client->held && client->HasUnread())
+        if (client->backlog || (client->held && client->HasUnread()))
             client->lastArrival = now;
         else if (now - client->lastArrival >= fLimits.stallTimeout) {
             Report("closed a client silent inside a frame", fStalledPeers);
             client->closing = true;
         }
     }
+    CloseMarked();
+}
+
+void TransportServer::CloseMarked()
+{
     std::erase_if(fClients, [](const auto& client) { return client->closing; });
 }
 
@@ -197,7 +215,7 @@ void TransportServer::Accept()
     }
 }
 
-bool TransportServer::Read(Client& client)
+bool TransportServer::Read(Client& client, size_t limit, Arrivals& arrived)
 {
     fChunk.resize(kReadChunk);
     const ssize_t count = recv(client.fd, fChunk.data(), fChunk.size(), 0);
@@ -207,48 +225,30 @@ bool TransportServer::Read(Client& client)
         return false; // the client is gone; an unfinished frame goes with it
     client.lastArrival = system_time();
     client.frames.Feed(fChunk.data(), size_t(count));
-    return DecodeFrames(client);
+    return Decode(client, limit, arrived);
 }
 
-// Hands the frames of one read on in batches, each as soon as it is
-// decoded, so that the application works on one while the next is decoded.
-bool TransportServer::DecodeFrames(Client& client)
+// Takes the client's complete frames while there is room; the rest wait as
+// its backlog.
+bool TransportServer::Decode(Client& client, size_t limit, Arrivals& arrived)
 {
-    std::vector<QueuedMessage> batch;
-    batch.reserve(kDeliverBatch);
-    status_t status;
-    for (;;) {
+    client.backlog = false;
+    while (arrived.size() < limit) {
         auto message = std::make_unique<BMessage>();
-        if ((status = client.frames.Next(message.get())) != B_OK)
-            break;
-        batch.push_back({std::move(message), 0});
-        if (batch.size() == kDeliverBatch) {
-            if (!Deliver(batch))
-                return false;
-            batch.clear();
-        }
-    }
-    if (status == B_BAD_DATA)
-        Report("closed a client that sent a malformed frame", fBadFrames);
-    return Deliver(batch) && status == B_WOULD_BLOCK;
-}
-
-// Posts in order, as many at a time as the queue takes; while it is full
-// nothing else is read.
-bool TransportServer::Deliver(std::vector<QueuedMessage>& batch)
-{
-    std::span<QueuedMessage> rest(batch);
-    while (!rest.empty()) {
-        size_t taken = 0;
-        const status_t status = fPort->queue.Push(rest, &taken, kPostSlice);
-        rest = rest.subspan(taken);
-        if (status == B_TIMED_OUT ? fStopping.load() : status != B_OK && status != B_WOULD_BLOCK)
+        const status_t status = client.frames.Next(message.get());
+        if (status == B_WOULD_BLOCK)
+            return true;
+        if (status != B_OK) {
+            Report("closed a client that sent a malformed frame", fBadFrames);
             return false;
+        }
+        arrived.push_back({std::move(message), 0});
     }
+    client.backlog = true;
     return true;
 }
 
-void TransportServer::Report(const char* what, std::atomic<int64>& counter)
+void TransportServer::Report(const char* what, int64& counter)
 {
     const int64 count = ++counter;
     const bigtime_t now = system_time();

@@ -1,14 +1,16 @@
-// The application's end of the socket transport: one thread that accepts
-// clients on the application's socket, reads their frames (a length prefix
-// and one flattened message, docs/wire-format.md) and posts each message to
-// the application's queue, in the order each client sent them.
+// The application's end of the socket transport: it accepts clients on the
+// application's socket, reads their frames (a length prefix and one
+// flattened message, docs/wire-format.md) and puts each message in the
+// application's queue, in the order each client sent them. It has no thread
+// of its own: it is the queue's source, so the application's thread polls
+// the sockets whenever it waits for messages, and a message costs no
+// hand-off between threads.
 //
 // Only peers running as the application's own user are served; others are
 // closed at once. A malformed or oversized frame closes that connection and
 // is counted and reported (one line a second at most); other clients carry
-// on. When the queue is full the thread stops reading, so senders are held
-// up by the kernel's socket buffers: nothing is dropped and memory stays
-// bounded.
+// on. While the queue is full nothing is read, so senders are held up by
+// the kernel's socket buffers: nothing is dropped and memory stays bounded.
 //
 // Unfinished frames of all clients together are held to a budget: beyond
 // it, connections inside a frame are read no further until memory frees
@@ -20,13 +22,12 @@
 #define KIT_PRIVATE_TRANSPORT_TRANSPORT_SERVER_H
 
 #include "kit/private/looper/LooperRegistry.h"
+#include "kit/private/looper/QueueSource.h"
 #include "kit/private/transport/AcceptBackoff.h"
 
-#include <atomic>
 #include <memory>
 #include <poll.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kit {
@@ -38,46 +39,51 @@ struct TransportLimits {
     bigtime_t stallTimeout = 30000000;
 };
 
-class TransportServer {
+class TransportServer : public QueueSource {
 public:
     explicit TransportServer(TransportLimits limits = {});
     TransportServer(const TransportServer&) = delete;
     TransportServer& operator=(const TransportServer&) = delete;
     // Stops, closes every connection and removes the socket.
-    ~TransportServer();
+    ~TransportServer() override;
 
     // Listens on `socketPath`, replacing whatever file is there (the caller
-    // holds the launch lock, so it can only be a dead instance's socket).
+    // holds the launch lock, so it can only be a dead instance's socket),
+    // and becomes the source of `port`'s queue.
     status_t Start(const std::string& socketPath, std::shared_ptr<LooperPort> port,
                    std::string* reason);
     void Stop();
 
+    void Gather(const Deadline& deadline, int wakeFd, size_t room,
+                std::vector<QueuedMessage>& arrived) override;
+
 private:
     struct Client;
+    using Arrivals = std::vector<QueuedMessage>;
 
-    void Serve();
     // Which descriptors this round polls; the poll's timeout in ms.
-    int PollSet(std::vector<pollfd>& polled, bigtime_t now);
+    int PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t now);
     void CloseStalled(bigtime_t now);
+    // Frames read earlier that did not fit, each client in turn.
+    void TakeBacklogs(size_t limit, Arrivals& arrived);
     void Accept();
     // False when the connection is to be closed.
-    bool Read(Client& client);
-    bool DecodeFrames(Client& client);
-    bool Deliver(std::vector<QueuedMessage>& batch);
-    void Report(const char* what, std::atomic<int64>& counter);
+    bool Read(Client& client, size_t limit, Arrivals& arrived);
+    bool Decode(Client& client, size_t limit, Arrivals& arrived);
+    void CloseMarked();
+    void Report(const char* what, int64& counter);
 
     const TransportLimits fLimits;
     std::string fSocketPath;
     std::shared_ptr<LooperPort> fPort;
     int fListenFd = -1;
-    int fWakeFds[2] = {-1, -1};
-    std::thread fThread;
-    std::atomic<bool> fStopping{false};
     std::vector<std::unique_ptr<Client>> fClients;
+    std::vector<pollfd> fPolled;
     std::vector<char> fChunk; // what one read brings
-    std::atomic<int64> fBadFrames{0};
-    std::atomic<int64> fRefusedPeers{0};
-    std::atomic<int64> fStalledPeers{0};
+    size_t fTurn = 0;         // which client's backlog goes first
+    int64 fBadFrames = 0;
+    int64 fRefusedPeers = 0;
+    int64 fStalledPeers = 0;
     AcceptBackoff fAcceptBackoff;
     bigtime_t fLastReport = 0;
 };

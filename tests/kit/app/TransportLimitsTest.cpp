@@ -14,11 +14,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -26,6 +28,7 @@
 #include <sys/un.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +92,8 @@ bool ClosedByPeer(int fd, int timeoutMs = 30000)
     return poll(&polled, 1, timeoutMs) == 1 && recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
+// The server reads only while its queue's looper waits, so a thread here
+// plays the looper and keeps the sequence numbers of what arrives.
 class TransportLimits : public testing::Test {
 protected:
     void Start(kit::TransportLimits limits)
@@ -96,13 +101,33 @@ protected:
         server = std::make_unique<kit::TransportServer>(limits);
         std::string reason;
         ASSERT_EQ(server->Start(socketPath, port, &reason), B_OK) << reason;
+        looper = std::thread([this] { Pop(); });
     }
     void TearDown() override
     {
+        if (looper.joinable()) {
+            stopping = true;
+            port->queue.Wake();
+            looper.join();
+        }
         if (server != nullptr)
             server->Stop();
         for (int fd : sockets)
             close(fd);
+    }
+
+    void Pop()
+    {
+        while (!stopping) {
+            std::deque<kit::QueuedMessage> batch;
+            port->queue.PopAll(batch, kit::Deadline::After(B_INFINITE_TIMEOUT));
+            std::lock_guard<std::mutex> guard(arrivedLock);
+            for (auto& entry : batch) {
+                int32 seq = -1;
+                entry.message->FindInt32("seq", &seq);
+                arrived.push_back(seq);
+            }
+        }
     }
 
     int Client()
@@ -116,20 +141,14 @@ protected:
     // The sequence numbers delivered within a few seconds, until `count`.
     std::vector<int32> Delivered(size_t count)
     {
-        std::vector<int32> seqs;
         WaitFor(
             [&] {
-                std::deque<kit::QueuedMessage> batch;
-                port->queue.PopAll(batch, kit::Deadline::After(20000));
-                for (auto& entry : batch) {
-                    int32 seq = -1;
-                    entry.message->FindInt32("seq", &seq);
-                    seqs.push_back(seq);
-                }
-                return seqs.size() >= count;
+                std::lock_guard<std::mutex> guard(arrivedLock);
+                return arrived.size() >= count;
             },
             milliseconds(10000));
-        return seqs;
+        std::lock_guard<std::mutex> guard(arrivedLock);
+        return std::exchange(arrived, {});
     }
 
     TemporaryDirectory directory{"zentrel-limits"};
@@ -137,6 +156,10 @@ protected:
     std::shared_ptr<kit::LooperPort> port = std::make_shared<kit::LooperPort>(10000);
     std::unique_ptr<kit::TransportServer> server;
     std::vector<int> sockets;
+    std::thread looper;
+    std::atomic<bool> stopping{false};
+    std::mutex arrivedLock;
+    std::vector<int32> arrived;
 };
 
 TEST_F(TransportLimits, UnfinishedFramesStayWithinTheBudgetAndOthersGetThrough)

@@ -24,10 +24,15 @@ void WindowIndex::Ended(const std::string& id, const ZentrelWin* window)
 {
     std::lock_guard<std::mutex> guard(ended_lock);
     ended.emplace_back(id, window);
+    any_ended.store(true, std::memory_order_release);
 }
 
 std::vector<std::pair<std::string, const ZentrelWin*>> WindowIndex::TakeEnded()
 {
+    // Looked at on every message: the lock only when there is news.
+    if (!any_ended.load(std::memory_order_acquire))
+        return {};
     std::lock_guard<std::mutex> guard(ended_lock);
+    any_ended.store(false, std::memory_order_relaxed);
     return std::exchange(ended, {});
 }

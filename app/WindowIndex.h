@@ -9,6 +9,7 @@
 #ifndef ZENTREL_WINDOW_INDEX_H
 #define ZENTREL_WINDOW_INDEX_H
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,7 @@ public:
 private:
     std::unordered_map<std::string, ZentrelWin*> by_id;
     std::mutex ended_lock;
+    std::atomic<bool> any_ended{false}; // ended is not empty
     std::vector<std::pair<std::string, const ZentrelWin*>> ended;
 };
 

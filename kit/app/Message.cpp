@@ -38,16 +38,36 @@ using kit::MessagePrinter;
 
 using namespace kit::flat;
 
+namespace {
+
+// What one thread keeps for BMessage::Data::Make. The flag outlives the
+// list (it needs no destruction), so that messages destroyed after the
+// thread's own objects do not touch the list.
+thread_local bool tSpareGone = false;
+
+template <typename Entry> struct SpareList {
+    static constexpr size_t kKept = 64;
+    static constexpr size_t kMaxFields = 16;
+    ~SpareList() { tSpareGone = true; }
+    std::vector<std::unique_ptr<Entry>> entries;
+};
+
+} // namespace
+
 // The fields in order, and once there are many, their positions by name, so
 // that a message with thousands of fields is not scanned for each lookup.
 struct BMessage::Data {
     static constexpr size_t kIndexFrom = 32;
 
-    const MessageField* Find(std::string_view name) const
+    // Names are compared in place, without measuring `name` first: most
+    // differ in their first byte.
+    const MessageField* Find(const char* name) const
     {
         if (fields.size() < kIndexFrom) {
             for (const MessageField& field : fields) {
-                if (field.Name() == name)
+                const std::string& own = field.Name();
+                if (own.c_str()[0] == name[0] && std::strncmp(own.c_str(), name, own.size()) == 0 &&
+                    name[own.size()] == '\0')
                     return &field;
             }
             return nullptr;
@@ -67,9 +87,43 @@ struct BMessage::Data {
             byName.emplace(fields.back().Name(), fields.size() - 1);
     }
 
+    // A Data with no field, one this thread emptied before when it can:
+    // a stream of decoded messages then allocates only the messages.
+    static std::unique_ptr<Data> Make();
+    // Empties `data` and keeps it for Make, unless it is large.
+    static void Recycle(std::unique_ptr<Data>& data);
+    static SpareList<Data>& Spare()
+    {
+        thread_local SpareList<Data> spare;
+        return spare;
+    }
+
     std::vector<MessageField> fields;
     mutable std::unordered_map<std::string, size_t> byName;
 };
+
+std::unique_ptr<BMessage::Data> BMessage::Data::Make()
+{
+    if (tSpareGone || Spare().entries.empty())
+        return std::make_unique<Data>();
+    SpareList<Data>& spare = Spare();
+    std::unique_ptr<Data> data = std::move(spare.entries.back());
+    spare.entries.pop_back();
+    return data;
+}
+
+void BMessage::Data::Recycle(std::unique_ptr<Data>& data)
+{
+    if (data == nullptr)
+        return;
+    if (tSpareGone || Spare().entries.size() >= SpareList<Data>::kKept ||
+        data->fields.capacity() > SpareList<Data>::kMaxFields || !data->byName.empty()) {
+        data.reset();
+        return;
+    }
+    data->fields.clear();
+    Spare().entries.push_back(std::move(data));
+}
 
 namespace {
 
@@ -156,7 +210,10 @@ BMessage& BMessage::operator=(const BMessage& other)
 
 BMessage& BMessage::operator=(BMessage&& other) noexcept = default;
 
-BMessage::~BMessage() = default;
+BMessage::~BMessage()
+{
+    Data::Recycle(fData);
+}
 
 // #pragma mark - field lookup
 
@@ -290,7 +347,7 @@ status_t BMessage::RemoveName(const char* name)
 
 status_t BMessage::MakeEmpty()
 {
-    fData.reset();
+    Data::Recycle(fData);
     return B_OK;
 }
 
@@ -317,19 +374,18 @@ status_t BMessage::Unflatten(const char* flatBuffer, ssize_t size)
     if (flatBuffer == nullptr || size < 0)
         return B_BAD_VALUE;
     uint32 decodedWhat;
-    std::vector<MessageField> fields;
-    status_t status = MessageDecoder::Decode(flatBuffer, size_t(size), 0, &decodedWhat, &fields);
-    if (status != B_OK)
+    std::unique_ptr<Data> decoded = Data::Make();
+    const status_t status =
+        MessageDecoder::Decode(flatBuffer, size_t(size), 0, &decodedWhat, &decoded->fields);
+    if (status != B_OK) {
+        Data::Recycle(decoded);
         return status;
-    what = decodedWhat;
-    if (fields.empty()) {
-        fData.reset();
-        return B_OK;
     }
-    if (!fData)
-        fData = std::make_unique<Data>();
-    fData->fields = std::move(fields);
-    fData->byName.clear();
+    what = decodedWhat;
+    Data::Recycle(fData);
+    if (decoded->fields.empty())
+        Data::Recycle(decoded);
+    fData = std::move(decoded);
     return B_OK;
 }
 
@@ -349,7 +405,7 @@ status_t BMessage::CreateField(const char* name, type_code type, ssize_t numByte
     if (rule.kind == TypeKind::Raw && isFixedSize && numBytes == 0)
         return B_BAD_VALUE;
     if (!fData) {
-        fData = std::make_unique<Data>();
+        fData = Data::Make();
         const size_t kInitialFields = 4;
         fData->fields.reserve(kInitialFields);
     }

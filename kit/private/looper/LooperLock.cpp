@@ -8,15 +8,17 @@ namespace kit {
 status_t LooperLock::Acquire(bigtime_t timeout, bool* first)
 {
     const thread_id self = CurrentThreadId();
+    if (fOwner.load(std::memory_order_relaxed) == self) {
+        if (first != nullptr)
+            *first = false;
+        fCount.fetch_add(1, std::memory_order_relaxed);
+        return B_OK;
+    }
     std::unique_lock<std::mutex> guard(fMutex);
     if (fDead)
         return B_BAD_VALUE;
     if (first != nullptr)
-        *first = fOwner != self;
-    if (fOwner == self) {
-        fCount++;
-        return B_OK;
-    }
+        *first = true;
     const Deadline deadline = Deadline::After(timeout);
     auto available = [this, self] { return fDead || (fOwner == 0 && MayTake(self)); };
     fWaiters++;
@@ -33,6 +35,11 @@ status_t LooperLock::Acquire(bigtime_t timeout, bool* first)
 
 void LooperLock::Release()
 {
+    if (fOwner.load(std::memory_order_relaxed) == CurrentThreadId() &&
+        fCount.load(std::memory_order_relaxed) > 1) {
+        fCount.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
     std::lock_guard<std::mutex> guard(fMutex);
     if (fOwner != CurrentThreadId() || fCount == 0)
         return;

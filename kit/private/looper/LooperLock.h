@@ -3,11 +3,16 @@
 // The lock lives apart from its looper, shared by everyone who waits on it,
 // so that a looper deleted while others wait for it fails their Acquire()
 // instead of leaving them on freed memory.
+//
+// Taking it again, or dropping a level that is not the last, touches only
+// what the holder alone changes, without the mutex: a looper's own thread
+// does that on every message it handles.
 #ifndef KIT_PRIVATE_LOOPER_LOOPER_LOCK_H
 #define KIT_PRIVATE_LOOPER_LOOPER_LOCK_H
 
 #include <SupportDefs.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -41,8 +46,10 @@ public:
 private:
     mutable std::mutex fMutex;
     std::condition_variable fFreed;
-    thread_id fOwner = 0;
-    int32 fCount = 0;
+    // Written under the mutex, except fCount by the holder; read without it
+    // only by a thread asking whether it is the holder.
+    std::atomic<thread_id> fOwner{0};
+    std::atomic<int32> fCount{0};
     int32 fWaiters = 0;
     bool fDead = false;
     bool fReserved = false;

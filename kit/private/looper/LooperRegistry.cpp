@@ -2,7 +2,28 @@
 
 #include "kit/private/looper/Deadline.h"
 
+#include <array>
+
 namespace kit {
+
+namespace {
+
+// The loopers this thread found last, and how many had left the registry
+// then: while none has left since, each of them still lives.
+struct RecentLooper {
+    const BLooper* looper = nullptr;
+    std::shared_ptr<LooperPort> port;
+    uint64 removals = 0;
+};
+
+struct RecentLoopers {
+    std::array<RecentLooper, 4> entries;
+    size_t next = 0;
+};
+
+thread_local RecentLoopers tRecent;
+
+} // namespace
 
 void LooperPort::MarkThreadEnded()
 {
@@ -33,14 +54,29 @@ void LooperRegistry::Add(const BLooper* looper, std::shared_ptr<LooperPort> port
 void LooperRegistry::Remove(const BLooper* looper)
 {
     std::lock_guard<std::mutex> guard(fMutex);
+    fRemovals.fetch_add(1, std::memory_order_release);
     fPorts.erase(looper);
 }
 
 std::shared_ptr<LooperPort> LooperRegistry::Find(const BLooper* looper) const
 {
+    const uint64 removals = fRemovals.load(std::memory_order_acquire);
+    for (const RecentLooper& recent : tRecent.entries) {
+        if (recent.looper == looper && recent.removals == removals && looper != nullptr)
+            return recent.port;
+    }
+    return FindLocked(looper);
+}
+
+std::shared_ptr<LooperPort> LooperRegistry::FindLocked(const BLooper* looper) const
+{
     std::lock_guard<std::mutex> guard(fMutex);
     auto found = fPorts.find(looper);
-    return found == fPorts.end() ? nullptr : found->second;
+    if (found == fPorts.end())
+        return nullptr;
+    RecentLooper& recent = tRecent.entries[tRecent.next++ % tRecent.entries.size()];
+    recent = {looper, found->second, fRemovals.load(std::memory_order_relaxed)};
+    return found->second;
 }
 
 std::vector<BLooper*> LooperRegistry::Loopers() const

@@ -11,6 +11,7 @@
 #include "kit/private/looper/LooperLock.h"
 #include "kit/private/looper/MessageQueue.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -57,8 +58,10 @@ public:
 
 private:
     LooperRegistry() = default;
+    std::shared_ptr<LooperPort> FindLocked(const BLooper* looper) const;
 
     mutable std::mutex fMutex;
+    std::atomic<uint64> fRemovals{0};
     std::condition_variable fThreadEnded;
     std::unordered_map<const BLooper*, std::shared_ptr<LooperPort>> fPorts;
     int32 fRunningThreads = 0;

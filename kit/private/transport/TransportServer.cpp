@@ -18,6 +18,9 @@ namespace kit {
 namespace {
 
 const size_t kReadChunk = size_t(256) * 1024;
+// Messages taken in one round at most: handled and freed before the next
+// are decoded, they find their memory where the last ones left it.
+const size_t kGatherBatch = 64;
 const bigtime_t kReportInterval = 1000000;
 
 } // namespace
@@ -94,14 +97,17 @@ void TransportServer::Stop()
     fSocketPath.clear();
 }
 
-// One round on the queue's thread: backlogs first (the poll then only
-// looks), then whatever the sockets bring, while there is room.
+// One round on the queue's thread: backlogs first (when they fill the
+// round, nothing more could be taken, so the sockets are left for the
+// next), then whatever the sockets bring, while there is room.
 void TransportServer::Gather(const Deadline& deadline, int wakeFd, size_t room, Arrivals& arrived)
 {
-    const size_t limit = arrived.size() + room;
+    const size_t limit = arrived.size() + std::min(room, kGatherBatch);
     const bigtime_t now = system_time();
     CloseStalled(now);
     TakeBacklogs(limit, arrived);
+    if (arrived.size() >= limit)
+        return;
     int timeout = PollSet(fPolled, wakeFd, now);
     const int asked = deadline.PollTimeout();
     if (timeout < 0 || (asked >= 0 && asked < timeout))

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ QuitSignals::QuitSignals(const BLooper* target) : fTarget(target)
     sigaction(SIGINT, &action, &fOldInterrupt);
     sigaction(SIGTERM, &action, &fOldTerminate);
     // The signals are taken on the relay thread, which waits for them in a
-    // read, or on a thread the kit did not start here; the looper's thread,
+    // poll, or on a thread the kit did not start here; the looper's thread,
     // and with it every window thread it starts, blocks them. A sanitizer
     // that defers a handler to its thread's next library call would
     // otherwise leave a signal caught on an idle looper unhandled for ever.
@@ -76,10 +77,16 @@ void QuitSignals::Caught(int)
     errno = saved;
 }
 
+// Waits in poll() before each read: a sanitizer that defers a signal
+// handler to the thread's next library call runs it at once in a poll, but
+// not in a read, which would then wait for the handler's byte for ever.
 void QuitSignals::Relay()
 {
     char byte;
     for (;;) {
+        pollfd readable{sPipe[0], POLLIN, 0};
+        if (poll(&readable, 1, -1) < 0 && errno != EINTR)
+            return;
         const ssize_t count = read(sPipe[0], &byte, 1);
         if (count < 0 && errno == EINTR)
             continue;

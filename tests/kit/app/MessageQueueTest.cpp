@@ -1,11 +1,16 @@
-// The looper's queue taking many messages in one hand-off.
+// The looper's queue taking many messages in one hand-off, and waiting in
+// a source that its own thread reads.
 #include <Message.h>
 
 #include "kit/private/looper/MessageQueue.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
+#include <future>
+#include <poll.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +64,86 @@ TEST(MessageQueue, ManyAtOnceIntoAFullOrClosedQueueTakesNone)
     EXPECT_EQ(queue.Push(more, &taken, 0), B_BAD_PORT_ID);
     EXPECT_EQ(taken, 0u);
     EXPECT_NE(more[0].message, nullptr);
+}
+
+// Hands out numbered messages, as many as it is given room for, and
+// otherwise waits on the queue's descriptor as a socket source would.
+class CountingSource : public kit::QueueSource {
+public:
+    explicit CountingSource(uint32 pending) : fPending(pending) {}
+    void Gather(const kit::Deadline& deadline, int wakeFd, size_t room,
+                std::vector<kit::QueuedMessage>& arrived) override
+    {
+        gathers++;
+        for (; fPending > 0 && room > 0; fPending--, room--)
+            arrived.push_back({std::make_unique<BMessage>(fNext++), 0});
+        if (arrived.empty()) {
+            pollfd woken{wakeFd, POLLIN, 0};
+            poll(&woken, 1, deadline.PollTimeout());
+        }
+    }
+    std::atomic<int> gathers{0};
+
+private:
+    uint32 fPending;
+    uint32 fNext = 100;
+};
+
+TEST(MessageQueue, ASourceFillsOnlyTheRoomLeftAndKeepsItsOrder)
+{
+    kit::MessageQueue queue(4);
+    CountingSource source(6);
+    ASSERT_TRUE(queue.SetSource(&source));
+    std::vector<kit::QueuedMessage> posted = Numbered(1, 1);
+    size_t taken = 0;
+    ASSERT_EQ(queue.Push(posted, &taken, 0), B_OK);
+    EXPECT_EQ(Popped(queue), (std::vector<uint32>{1, 100, 101, 102}));
+    EXPECT_EQ(Popped(queue), (std::vector<uint32>{103, 104, 105}));
+    EXPECT_EQ(Popped(queue), std::vector<uint32>{});
+    queue.SetSource(nullptr);
+}
+
+// Another thread's post, Wake and Close each end a wait in the source, and
+// detaching the source waits until the popping thread has left it.
+TEST(MessageQueue, AWaitInTheSourceEndsForAPostAWakeACloseAndADetach)
+{
+    kit::MessageQueue queue(8);
+    CountingSource source(0);
+    ASSERT_TRUE(queue.SetSource(&source));
+    auto popInfinitely = [&queue] {
+        return std::async(std::launch::async, [&queue] {
+            std::deque<kit::QueuedMessage> batch;
+            queue.PopAll(batch, kit::Deadline::After(B_INFINITE_TIMEOUT));
+            return batch.size();
+        });
+    };
+    auto waitingInSource = [&source](int gathers) {
+        while (source.gathers.load() < gathers)
+            std::this_thread::yield();
+    };
+
+    auto popped = popInfinitely();
+    waitingInSource(1);
+    std::vector<kit::QueuedMessage> posted = Numbered(1, 2);
+    size_t taken = 0;
+    ASSERT_EQ(queue.Push(posted, &taken, 0), B_OK);
+    EXPECT_EQ(popped.get(), 2u);
+
+    popped = popInfinitely();
+    waitingInSource(2);
+    queue.Wake();
+    EXPECT_EQ(popped.get(), 0u);
+
+    popped = popInfinitely();
+    waitingInSource(3);
+    EXPECT_TRUE(queue.SetSource(nullptr));
+    EXPECT_EQ(source.gathers.load(), 3);
+    EXPECT_EQ(popped.get(), 0u);
+
+    // Without its source the queue waits on its own, and still wakes.
+    popped = popInfinitely();
+    queue.Close();
+    EXPECT_EQ(popped.get(), 0u);
 }
 
 } // namespace

@@ -121,12 +121,15 @@ protected:
         while (!stopping) {
             std::deque<kit::QueuedMessage> batch;
             port->queue.PopAll(batch, kit::Deadline::After(B_INFINITE_TIMEOUT));
-            std::lock_guard<std::mutex> guard(arrivedLock);
-            for (auto& entry : batch) {
-                int32 seq = -1;
-                entry.message->FindInt32("seq", &seq);
-                arrived.push_back(seq);
+            {
+                std::lock_guard<std::mutex> guard(arrivedLock);
+                for (auto& entry : batch) {
+                    int32 seq = -1;
+                    entry.message->FindInt32("seq", &seq);
+                    arrived.push_back(seq);
+                }
             }
+            std::this_thread::sleep_for(popPause);
         }
     }
 
@@ -157,6 +160,7 @@ protected:
     std::unique_ptr<kit::TransportServer> server;
     std::vector<int> sockets;
     std::thread looper;
+    milliseconds popPause{0}; // after each batch, for a slow looper
     std::atomic<bool> stopping{false};
     std::mutex arrivedLock;
     std::vector<int32> arrived;
@@ -222,6 +226,34 @@ TEST_F(TransportLimits, AClientSilentInsideAFrameIsClosed)
     EXPECT_FALSE(ClosedByPeer(between, 500));
     ASSERT_TRUE(SendAll(between, Frame(3)));
     EXPECT_EQ(Delivered(2), (std::vector<int32>{1, 3}));
+}
+
+// Frames that wait for room in a slow looper's queue are not silence: the
+// client keeps its connection however long they wait.
+TEST_F(TransportLimits, FramesWaitingForRoomAreNotASilentClient)
+{
+    port = std::make_shared<kit::LooperPort>(1);
+    popPause = milliseconds(5);
+    Start({size_t(256) << 20, 100000});
+    const int client = Client();
+    std::vector<char> frames;
+    std::vector<int32> expected;
+    for (int32 seq = 0; seq < 100; seq++) {
+        const std::vector<char> frame = Frame(seq);
+        frames.insert(frames.end(), frame.begin(), frame.end());
+        expected.push_back(seq);
+    }
+    ASSERT_TRUE(SendAll(client, frames));
+    std::vector<int32> seqs;
+    WaitFor(
+        [&] {
+            for (int32 seq : Delivered(0))
+                seqs.push_back(seq);
+            return seqs.size() >= expected.size();
+        },
+        milliseconds(10000));
+    EXPECT_EQ(seqs, expected);
+    EXPECT_FALSE(ClosedByPeer(client, 0));
 }
 
 // Out of descriptors, the server pauses accepting and says so once; the

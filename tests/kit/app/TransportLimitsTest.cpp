@@ -102,6 +102,10 @@ protected:
         std::string reason;
         ASSERT_EQ(server->Start(socketPath, port, &reason), B_OK) << reason;
         looper = std::thread([this] { Pop(); });
+        // One round first, so that whatever it sets up (a sanitizer's checks
+        // of its first calls among them) is done before a test takes the
+        // descriptors away.
+        WaitFor([this] { return rounds.load() > 0; });
     }
     void TearDown() override
     {
@@ -120,7 +124,9 @@ protected:
     {
         while (!stopping) {
             std::deque<kit::QueuedMessage> batch;
-            port->queue.PopAll(batch, kit::Deadline::After(B_INFINITE_TIMEOUT));
+            const bigtime_t wait = rounds.load() == 0 ? 0 : B_INFINITE_TIMEOUT;
+            port->queue.PopAll(batch, kit::Deadline::After(wait));
+            rounds++;
             {
                 std::lock_guard<std::mutex> guard(arrivedLock);
                 for (auto& entry : batch) {
@@ -162,6 +168,7 @@ protected:
     std::thread looper;
     milliseconds popPause{0}; // after each batch, for a slow looper
     std::atomic<bool> stopping{false};
+    std::atomic<int> rounds{0};
     std::mutex arrivedLock;
     std::vector<int32> arrived;
 };

@@ -66,15 +66,17 @@ status_t MessageDecoder::Decode(const char* data, size_t size, int depth, uint32
     if (data == nullptr || depth > kMaxNesting || size > kMaxMessageSize)
         return B_BAD_DATA;
     uint32 decodedWhat;
-    std::vector<MessageField> decodedFields;
+    std::vector<MessageField> checkedOnly;
+    std::vector<MessageField>* decoded = fields != nullptr ? fields : &checkedOnly;
+    decoded->clear();
     MessageDecoder decoder(data, size, depth);
-    status_t status = decoder.ReadMessage(&decodedWhat, &decodedFields);
-    if (status != B_OK)
+    const status_t status = decoder.ReadMessage(&decodedWhat, decoded);
+    if (status != B_OK) {
+        decoded->clear();
         return status;
+    }
     if (what != nullptr)
         *what = decodedWhat;
-    if (fields != nullptr)
-        *fields = std::move(decodedFields);
     return B_OK;
 }
 

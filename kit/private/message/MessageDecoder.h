@@ -15,8 +15,10 @@ namespace kit {
 class MessageDecoder {
 public:
     // Decodes the message of `size` bytes at `data`, found `depth` levels
-    // inside the outermost message (0 for the outermost). `what` and `fields`
-    // are set only on success; either may be null to check the bytes only.
+    // inside the outermost message (0 for the outermost). `what` is set only
+    // on success; `fields` (whose memory is reused) is replaced by the
+    // message's fields, and left empty on failure. Either may be null to
+    // check the bytes only.
     static status_t Decode(const char* data, size_t size, int depth, uint32* what,
                            std::vector<MessageField>* fields);
 

@@ -21,9 +21,6 @@ const size_t kReadChunk = size_t(256) * 1024;
 // Messages taken in one round at most: handled and freed before the next
 // are decoded, they find their memory where the last ones left it.
 const size_t kGatherBatch = 64;
-// Input slower than this many bytes per bunch delay trickles: it is read in
-// bunches. Faster input would fill a socket's buffer while it waits.
-const size_t kTrickleBytes = size_t(16) * 1024;
 const bigtime_t kReportInterval = 1000000;
 
 } // namespace
@@ -100,52 +97,12 @@ void TransportServer::Stop()
     fSocketPath.clear();
 }
 
-// One round on the queue's thread, after the bunch delay: backlogs first
-// (when they fill the round, nothing more could be taken, so the sockets
-// are left for the next), then whatever the sockets bring, while there is
-// room.
+// One round on the queue's thread: backlogs first (when they fill the
+// round, nothing more could be taken, so the sockets are left for the
+// next), then whatever the sockets bring, while there is room.
 void TransportServer::Gather(const Deadline& deadline, int wakeFd, size_t room, Arrivals& arrived)
 {
-    if (!AwaitBunch(deadline, wakeFd))
-        return;
     const size_t limit = arrived.size() + std::min(room, kGatherBatch);
-    fRoundBytes = 0;
-    Round(deadline, wakeFd, limit, arrived);
-    const bool more =
-        arrived.size() >= limit || std::any_of(fClients.begin(), fClients.end(),
-                                               [](const auto& client) { return client->backlog; });
-    fBunchUntil = 0;
-    if (fRoundBytes == 0)
-        return;
-    // The rate since the last round that read anything says whether the
-    // input trickles; the next round then lets more gather first.
-    const bigtime_t now = system_time();
-    const bool trickles = fLastRead == 0 || double(fRoundBytes) * double(fLimits.bunchDelay) <
-                                                double(kTrickleBytes) * double(now - fLastRead);
-    fLastRead = now;
-    if (trickles && !more)
-        fBunchUntil = now + fLimits.bunchDelay;
-}
-
-// Waits out the bunch delay, on the queue's descriptor alone; false when
-// the queue woke it first (the wait goes on at the next call). A deadline
-// that comes first ends it, and one already passed (messages are queued)
-// skips it.
-bool TransportServer::AwaitBunch(const Deadline& deadline, int wakeFd)
-{
-    const bigtime_t now = system_time();
-    if (fBunchUntil <= now)
-        return true;
-    int timeout = int((fBunchUntil - now + 999) / 1000);
-    const int asked = deadline.PollTimeout();
-    if (asked >= 0 && asked < timeout)
-        timeout = asked;
-    pollfd woken{wakeFd, POLLIN, 0};
-    return timeout == 0 || poll(&woken, 1, timeout) == 0;
-}
-
-void TransportServer::Round(const Deadline& deadline, int wakeFd, size_t limit, Arrivals& arrived)
-{
     const bigtime_t now = system_time();
     CloseStalled(now);
     TakeBacklogs(limit, arrived);
@@ -273,7 +230,6 @@ bool TransportServer::Read(Client& client, size_t limit, Arrivals& arrived)
     if (count == 0)
         return false; // the client is gone; an unfinished frame goes with it
     client.lastArrival = system_time();
-    fRoundBytes += size_t(count);
     client.frames.Feed(fChunk.data(), size_t(count));
     return Decode(client, limit, arrived);
 }

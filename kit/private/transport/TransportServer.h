@@ -37,11 +37,6 @@ struct TransportLimits {
     size_t frameBudget = size_t(256) << 20;
     // How long a client may stay silent inside a frame.
     bigtime_t stallTimeout = 30000000;
-    // While messages trickle in (each round takes all there is, and little
-    // arrives between rounds), how long a round waits before it reads: they
-    // are then read in bunches, and the thread wakes once per bunch instead
-    // of once per message. Well under the shortest pulse.
-    bigtime_t bunchDelay = 20000;
 };
 
 class TransportServer : public QueueSource {
@@ -66,8 +61,6 @@ private:
     struct Client;
     using Arrivals = std::vector<QueuedMessage>;
 
-    bool AwaitBunch(const Deadline& deadline, int wakeFd);
-    void Round(const Deadline& deadline, int wakeFd, size_t limit, Arrivals& arrived);
     // Which descriptors this round polls; the poll's timeout in ms.
     int PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t now);
     void CloseStalled(bigtime_t now);
@@ -86,11 +79,8 @@ private:
     int fListenFd = -1;
     std::vector<std::unique_ptr<Client>> fClients;
     std::vector<pollfd> fPolled;
-    std::vector<char> fChunk;  // what one read brings
-    size_t fTurn = 0;          // which client's backlog goes first
-    bigtime_t fBunchUntil = 0; // when the next round may read
-    size_t fRoundBytes = 0;    // what this round's reads brought
-    bigtime_t fLastRead = 0;   // when a round last read anything
+    std::vector<char> fChunk; // what one read brings
+    size_t fTurn = 0;         // which client's backlog goes first
     int64 fBadFrames = 0;
     int64 fRefusedPeers = 0;
     int64 fStalledPeers = 0;

@@ -8,7 +8,7 @@ namespace kit {
 
 // Names the calling thread; the system keeps the first 15 bytes.
 void NameThisThread(const std::string& name);
-// "<program>-<role>", the program being this process's own (zentrel-net).
+// "<program>-<role>", the program being this process's own (zentrel-app).
 std::string ProgramThreadName(const char* role);
 
 } // namespace kit

@@ -71,7 +71,8 @@ std::optional<StatsdOptions> StatsdOptions::Parse(const std::vector<std::string>
             return std::nullopt;
     }
     if (options.listen.empty())
-        options.listen.push_back(*ListenAddress::Parse("127.0.0.1:8125", error));
+        options.listen.push_back(
+            *ListenAddress::Parse("127.0.0.1:" + std::to_string(kDefaultPort), error));
     return options;
 }
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 struct StatsdOptions {
+    // statsd's own port, where every client sends by default.
+    static constexpr int kDefaultPort = 8125;
+
     std::vector<ListenAddress> listen; // 127.0.0.1:8125 when none is given
     int flushMs = 1000;
     AggregatorSettings aggregation;

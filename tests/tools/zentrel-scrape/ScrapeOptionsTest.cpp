@@ -1,6 +1,7 @@
 // zentrel-scrape's command line and the URLs it takes.
 #include "ScrapeOptions.h"
 #include "TargetUrl.h"
+#include "TinyHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +69,15 @@ TEST(ScrapeOptionsTest, RefusalsSayWhy)
 TEST(TargetUrlTest, HostAndPortNameTheWindowAndSecretsStayOutOfMessages)
 {
     struct Case {
-        const char* url;
-        const char* hostPort;
-        const char* shown;
-        const char* fetched = nullptr; // when not `url`
+        std::string url;
+        std::string hostPort;
+        std::string shown;
+        std::string fetched = ""; // when not `url`
     };
+    // Only parsed, never fetched; a free port all the same.
+    const std::string local = "localhost:" + std::to_string(FreeLoopbackPort());
     const Case cases[] = {
-        {"http://localhost:9100/metrics", "localhost:9100", "http://localhost:9100/metrics"},
+        {"http://" + local + "/metrics", local, "http://" + local + "/metrics"},
         {"http://example.org/metrics", "example.org:80", "http://example.org/metrics"},
         {"https://example.org/m", "example.org:443", "https://example.org/m"},
         {"http://[::1]:9090/federate?match[]={job=\"node\"}", "[::1]:9090",
@@ -89,11 +92,12 @@ TEST(TargetUrlTest, HostAndPortNameTheWindowAndSecretsStayOutOfMessages)
         std::string error;
         const std::optional<TargetUrl> url = TargetUrl::Parse(c.url, &error);
         ASSERT_TRUE(url.has_value()) << c.url << ": " << error;
-        EXPECT_EQ(url->url, c.fetched != nullptr ? c.fetched : c.url);
+        EXPECT_EQ(url->url, c.fetched.empty() ? c.url : c.fetched);
         EXPECT_EQ(url->hostPort, c.hostPort);
         EXPECT_EQ(url->shown, c.shown);
     }
-    for (const char* bad : {"ftp://example.org/m", "file:///etc/passwd", "localhost:9100", ""}) {
+    for (const std::string& bad : {std::string("ftp://example.org/m"),
+                                   std::string("file:///etc/passwd"), local, std::string()}) {
         std::string error;
         EXPECT_FALSE(TargetUrl::Parse(bad, &error).has_value()) << bad;
         EXPECT_FALSE(error.empty());

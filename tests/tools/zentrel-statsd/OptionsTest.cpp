@@ -19,7 +19,8 @@ TEST(StatsdOptions, DefaultsListenOnLoopbackOnly)
     const std::optional<StatsdOptions> options = Parse({}, &error);
     ASSERT_TRUE(options.has_value()) << error;
     ASSERT_EQ(options->listen.size(), 1u);
-    EXPECT_EQ(options->listen[0].ToString(), "127.0.0.1:8125");
+    EXPECT_EQ(options->listen[0].ToString(),
+              "127.0.0.1:" + std::to_string(StatsdOptions::kDefaultPort));
     EXPECT_EQ(options->flushMs, 1000);
     EXPECT_EQ(options->aggregation.maxSeries, 10000u);
     EXPECT_EQ(options->aggregation.percentiles, std::vector<double>{90});

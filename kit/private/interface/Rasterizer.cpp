@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 namespace kit {
 
@@ -133,17 +134,17 @@ void Rasterizer::FillBox(const PixelBox& box)
 void Rasterizer::FillBoxAround(const PixelBox& box, const std::vector<PixelBox>& holes)
 {
     const PixelBox area = box & fClip;
-    std::vector<PixelBox> crossing;
+    // Sorted once, left to right: each row then walks the holes it crosses.
+    std::vector<PixelBox> sorted;
+    std::copy_if(holes.begin(), holes.end(), std::back_inserter(sorted),
+                 [](const PixelBox& hole) { return !hole.IsEmpty(); });
+    std::sort(sorted.begin(), sorted.end(),
+              [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
     for (int32 y = area.top; y <= area.bottom; y++) {
-        crossing.clear();
-        for (const PixelBox& hole : holes) {
-            if (!hole.IsEmpty() && y >= hole.top && y <= hole.bottom)
-                crossing.push_back(hole);
-        }
-        std::sort(crossing.begin(), crossing.end(),
-                  [](const PixelBox& a, const PixelBox& b) { return a.left < b.left; });
         int32 x = area.left;
-        for (const PixelBox& hole : crossing) {
+        for (const PixelBox& hole : sorted) {
+            if (y < hole.top || y > hole.bottom)
+                continue;
             Span(y, x, std::min(hole.left - 1, area.right));
             x = std::max(x, hole.right + 1);
         }

@@ -6,6 +6,7 @@
 #include <View.h>
 
 #include "kit/private/interface/Palette.h"
+#include "kit/private/interface/Rasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -348,4 +349,29 @@ TEST(Text, TheHeadlessFontHasFixedMetricsAndDrawsBlocksOnTheBaseline)
                     }))
         << "rows 9 to 15: blocks end on the row above the baseline";
     EXPECT_EQ(view->PenLocation(), BPoint(23, 14));
+}
+
+// How a parent's view colour is filled around its children: holes given in
+// any order, overlapping, empty or reaching past the box are all left alone.
+TEST_F(Raster, FillingAroundHolesLeavesEveryHoleInAnyOrder)
+{
+    const kit::Surface surface{static_cast<uint8*>(bitmap.Bits()), 10, 6, bitmap.BytesPerRow(),
+                               B_RGB32};
+    kit::Rasterizer rasterizer(surface, surface.Box());
+    rasterizer.SetColors({0, 0, 0, 255}, {0, 0, 0, 255}, B_SOLID_HIGH);
+    rasterizer.FillBoxAround({0, 0, 8, 4}, {
+                                               {6, 1, 12, 2}, // past the box's right edge
+                                               {1, 1, 3, 3},
+                                               {2, 2, 4, 4}, // overlaps the one before
+                                               {5, 0, 4, 4}, // empty
+                                               {3, 1, 3, 1}, // inside another
+                                           });
+    EXPECT_EQ(Art(bitmap), Rows({
+                               "#########.",
+                               "#...##....",
+                               "#....#....",
+                               "#....####.",
+                               "##...####.",
+                               "..........",
+                           }));
 }

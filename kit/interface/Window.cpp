@@ -2,6 +2,7 @@
 
 #include <AppDefs.h>
 #include <Message.h>
+#include <Screen.h>
 #include <View.h>
 
 #include "kit/backend/Display.h"
@@ -140,9 +141,7 @@ void BWindow::_CreateNative()
     style.popupMenu = fFeel == kit::kMenuWindowFeel;
     kit::Display& display = kit::Display::Get();
     fNativeId = display.CreateWindow(fTitle, ToPixelRect(fFrame), style, fSink.get());
-    const kit::PixelRect screen = display.ScreenFrame();
-    fScreen = BRect(screen.left, screen.top, screen.left + screen.width - 1,
-                    screen.top + screen.height - 1);
+    fScreen = BScreen(this).Frame();
     _GiveIcons();
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
 }

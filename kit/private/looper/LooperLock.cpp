@@ -68,8 +68,8 @@ status_t LooperLock::Reacquire(int32 count)
     const status_t status = Acquire(B_INFINITE_TIMEOUT);
     if (status != B_OK)
         return status;
-    std::lock_guard<std::mutex> guard(fMutex);
-    fCount += count - 1;
+    // The holder alone changes the count, as when it takes the lock again.
+    fCount.fetch_add(count - 1, std::memory_order_relaxed);
     return B_OK;
 }
 

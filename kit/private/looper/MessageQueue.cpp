@@ -42,8 +42,7 @@ status_t MessageQueue::Push(std::span<QueuedMessage> entries, size_t* taken, big
         const status_t status = WaitForRoom(guard, timeout);
         if (status != B_OK)
             return status;
-        const size_t room = size_t(fCapacity) - std::min(fEntries.size(), size_t(fCapacity));
-        *taken = std::min(entries.size(), room);
+        *taken = std::min(entries.size(), Room());
         for (size_t i = 0; i < *taken; i++)
             fEntries.push_back(std::move(entries[i]));
         fQueued.store(int32(fEntries.size()), std::memory_order_release);
@@ -57,7 +56,7 @@ status_t MessageQueue::Push(std::span<QueuedMessage> entries, size_t* taken, big
 
 status_t MessageQueue::WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_t timeout)
 {
-    auto hasRoom = [this] { return fClosed || int32(fEntries.size()) < fCapacity; };
+    auto hasRoom = [this] { return fClosed || Room() > 0; };
     if (!hasRoom()) {
         if (timeout <= 0)
             return B_WOULD_BLOCK;
@@ -69,6 +68,11 @@ status_t MessageQueue::WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_
             return B_TIMED_OUT;
     }
     return fClosed ? B_BAD_PORT_ID : B_OK;
+}
+
+size_t MessageQueue::Room() const
+{
+    return size_t(fCapacity) - std::min(fEntries.size(), size_t(fCapacity));
 }
 
 bool MessageQueue::PopAll(std::deque<QueuedMessage>& batch, const Deadline& deadline)
@@ -93,8 +97,7 @@ bool MessageQueue::PopAll(std::deque<QueuedMessage>& batch, const Deadline& dead
 // queue after those pushed meanwhile; each sender's order is kept.
 void MessageQueue::GatherFromSource(std::unique_lock<std::mutex>& guard, const Deadline& deadline)
 {
-    const size_t queued = std::min(fEntries.size(), size_t(fCapacity));
-    const size_t room = size_t(fCapacity) - queued;
+    const size_t room = Room();
     QueueSource* source = fSource;
     const bool wait = !Ready();
     fPopWaiting = wait;

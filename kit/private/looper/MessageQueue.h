@@ -67,6 +67,9 @@ public:
 private:
     status_t WaitForRoom(std::unique_lock<std::mutex>& guard, bigtime_t timeout);
     bool Ready() const { return fWoken || fClosed || !fEntries.empty(); }
+    // Entries that fit before the queue is full (a source's gathering may
+    // leave it over).
+    size_t Room() const;
     bool NoteWake();
     void GatherFromSource(std::unique_lock<std::mutex>& guard, const Deadline& deadline);
     void TakeInto(std::deque<QueuedMessage>& batch);

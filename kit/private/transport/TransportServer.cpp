@@ -240,15 +240,16 @@ bool TransportServer::Decode(Client& client, size_t limit, Arrivals& arrived)
 {
     client.backlog = false;
     while (arrived.size() < limit) {
-        auto message = std::make_unique<BMessage>();
-        const status_t status = client.frames.Next(message.get());
+        if (fNextMessage == nullptr)
+            fNextMessage = std::make_unique<BMessage>();
+        const status_t status = client.frames.Next(fNextMessage.get());
         if (status == B_WOULD_BLOCK)
             return true;
         if (status != B_OK) {
             Report("closed a client that sent a malformed frame", fBadFrames);
             return false;
         }
-        arrived.push_back({std::move(message), 0});
+        arrived.push_back({std::move(fNextMessage), 0});
     }
     client.backlog = true;
     return true;

@@ -80,7 +80,10 @@ private:
     std::vector<std::unique_ptr<Client>> fClients;
     std::vector<pollfd> fPolled;
     std::vector<char> fChunk; // what one read brings
-    size_t fTurn = 0;         // which client's backlog goes first
+    // What the next frame is decoded into; kept while no frame is complete,
+    // so that a read ending inside a frame allocates nothing.
+    std::unique_ptr<BMessage> fNextMessage;
+    size_t fTurn = 0; // which client's backlog goes first
     int64 fBadFrames = 0;
     int64 fRefusedPeers = 0;
     int64 fStalledPeers = 0;

@@ -8,6 +8,7 @@
 
 #include <SupportDefs.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     virtual FontMetrics Metrics(float size) = 0;
     // The text's coverage mask; null when there is nothing to draw.
     virtual std::shared_ptr<const TextMask> Render(const std::string& text, float size) = 0;
+
+protected:
+    // The whole pixels a size stands for: rounded, and at least one.
+    static int32 PixelSize(float size) { return size < 1 ? 1 : int32(std::lround(size)); }
 };
 
 } // namespace kit

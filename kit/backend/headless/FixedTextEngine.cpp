@@ -7,11 +7,6 @@ namespace kit {
 
 namespace {
 
-int32 Pixels(float size)
-{
-    return size < 1 ? 1 : int32(std::lround(size));
-}
-
 bool StartsCharacter(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
@@ -29,7 +24,7 @@ int32 FixedTextEngine::CountCharacters(const std::string& text)
 
 int32 FixedTextEngine::Advance(float size)
 {
-    return std::max<int32>(2, int32(std::lround(0.6 * Pixels(size))));
+    return std::max<int32>(2, int32(std::lround(0.6 * PixelSize(size))));
 }
 
 float FixedTextEngine::StringWidth(const std::string& text, float size)
@@ -39,7 +34,7 @@ float FixedTextEngine::StringWidth(const std::string& text, float size)
 
 FontMetrics FixedTextEngine::Metrics(float size)
 {
-    int32 pixels = Pixels(size);
+    int32 pixels = PixelSize(size);
     int32 ascent = int32(std::lround(0.8 * pixels));
     int32 descent = pixels - ascent + 1;
     return {ascent, descent, pixels + 2};

@@ -3,7 +3,6 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace kit {
@@ -32,11 +31,6 @@ std::string FindFontFile()
     // Only the path is kept; fontconfig's configuration is not needed again.
     FcFini();
     return path;
-}
-
-int32 PixelSize(float size)
-{
-    return size < 1 ? 1 : int32(std::lround(size));
 }
 
 std::string KeyFor(const std::string& text, int32 pixels)

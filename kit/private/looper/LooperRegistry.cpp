@@ -65,10 +65,10 @@ std::shared_ptr<LooperPort> LooperRegistry::Find(const BLooper* looper) const
         if (recent.looper == looper && recent.removals == removals && looper != nullptr)
             return recent.port;
     }
-    return FindLocked(looper);
+    return FindAndRemember(looper);
 }
 
-std::shared_ptr<LooperPort> LooperRegistry::FindLocked(const BLooper* looper) const
+std::shared_ptr<LooperPort> LooperRegistry::FindAndRemember(const BLooper* looper) const
 {
     std::lock_guard<std::mutex> guard(fMutex);
     auto found = fPorts.find(looper);

@@ -58,7 +58,9 @@ public:
 
 private:
     LooperRegistry() = default;
-    std::shared_ptr<LooperPort> FindLocked(const BLooper* looper) const;
+    // Find's look-up in the map, under the mutex; a hit goes into this
+    // thread's recent loopers.
+    std::shared_ptr<LooperPort> FindAndRemember(const BLooper* looper) const;
 
     mutable std::mutex fMutex;
     std::atomic<uint64> fRemovals{0};

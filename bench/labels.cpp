@@ -10,38 +10,18 @@
 
 namespace {
 
-// The range label of a row: 66 pixels.
-LabelText RangeLabel(const BStringView& view)
-{
-    return LabelText(66, [&view](const char* text) { return view.StringWidth(text); });
-}
-
-void RangeThatFits(benchmark::State& state)
+// The range label of a row (66 pixels) showing minimum|maximum: a range
+// that fits as it is, one that must be shortened, one that never fits.
+void Range(benchmark::State& state, double minimum, double maximum)
 {
     BStringView view(BRect(0, 0, 65, 14), "RangeView", "", B_FOLLOW_NONE, B_WILL_DRAW);
-    const LabelText label = RangeLabel(view);
+    const LabelText label(66, [&view](const char* text) { return view.StringWidth(text); });
     for (auto _ : state)
-        benchmark::DoNotOptimize(label.Range(5, 7));
+        benchmark::DoNotOptimize(label.Range(minimum, maximum));
 }
-BENCHMARK(RangeThatFits);
-
-void RangeShortened(benchmark::State& state)
-{
-    BStringView view(BRect(0, 0, 65, 14), "RangeView", "", B_FOLLOW_NONE, B_WILL_DRAW);
-    const LabelText label = RangeLabel(view);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(label.Range(1678.93, 2060.44));
-}
-BENCHMARK(RangeShortened);
-
-void RangeThatNeverFits(benchmark::State& state)
-{
-    BStringView view(BRect(0, 0, 65, 14), "RangeView", "", B_FOLLOW_NONE, B_WILL_DRAW);
-    const LabelText label = RangeLabel(view);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(label.Range(3.4e38, -3.4e38));
-}
-BENCHMARK(RangeThatNeverFits);
+BENCHMARK_CAPTURE(Range, ThatFits, 5, 7);
+BENCHMARK_CAPTURE(Range, Shortened, 1678.93, 2060.44);
+BENCHMARK_CAPTURE(Range, ThatNeverFits, 3.4e38, -3.4e38);
 
 // One row's Draw after one new sample: the value label is set again.
 void RowDrawAfterASample(benchmark::State& state)

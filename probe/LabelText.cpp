@@ -101,9 +101,10 @@ std::string Form(double value, int form)
     if (form < kPlainForms) {
         const int digits = kMostDigits - form;
         std::string plain = Plain(value, digits);
-        if (plain.find('e') != std::string::npos && !WithSuffix(value, digits).empty())
-            return WithSuffix(value, digits);
-        return plain;
+        if (plain.find('e') == std::string::npos)
+            return plain;
+        std::string suffixed = WithSuffix(value, digits);
+        return suffixed.empty() ? plain : suffixed;
     }
     const int digits = kMostDigits - (form - kPlainForms);
     std::string compact = Compact(value, digits);

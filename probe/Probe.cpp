@@ -142,8 +142,6 @@ void Probe::AttachedToWindow()
     mode_menu->SetTargetForItems(BMessenger(this));
 }
 
-// Only a pulse after which Draw would change something asks for one: a new
-// range for the labels, or a parent's view colour not taken yet.
 // The row is drawn again only when a label has something new to show or the
 // colour it takes from its parent has changed.
 void Probe::Pulse()

@@ -5,26 +5,15 @@
 #include "CountingViewer.h"
 #include "LineParser.h"
 #include "LineSink.h"
-#include "MessageCodes.h"
 #include "ProbeTable.h"
-
-#include <AppDefs.h>
-#include <Message.h>
-#include <Messenger.h>
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;

@@ -4,7 +4,6 @@
 // with --client.
 #include "CountingViewer.h"
 
-#include <AppDefs.h>
 #include <Message.h>
 #include <Messenger.h>
 
@@ -12,15 +11,10 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 extern char** environ;
 

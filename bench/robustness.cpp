@@ -7,6 +7,7 @@
 //   bench_robustness descriptors ZENTREL  CPU while descriptors are out
 // ZENTREL is the path of the viewer program, run headless in a temporary
 // runtime directory.
+#include "CpuSeconds.h"
 #include "MessageCodes.h"
 #include "ZentrelWin.h"
 
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -147,19 +147,7 @@ public:
     long Status(const char* key) const { return std::atol(StatusText(key).c_str()); }
 
     // User and system CPU time so far, in seconds.
-    double CpuSeconds() const
-    {
-        std::ifstream stat("/proc/" + std::to_string(fPid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        long ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; i++) {
-            if (i == 14 || i == 15)
-                ticks += std::atol(field.c_str());
-        }
-        return double(ticks) / double(sysconf(_SC_CLK_TCK));
-    }
+    double CpuSeconds() const { return ::CpuSeconds(fPid); }
 
     // Whether the window list that the viewer dumps on SIGUSR1 (once its
     // display is there to catch it) holds `title`.

@@ -6,6 +6,7 @@
 // is fed 100 messages a second. One line of figures per display.
 //
 //   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
+#include "CpuSeconds.h"
 #include "MessageCodes.h"
 #include "TemporaryDirectory.h"
 #include "XvfbServer.h"
@@ -23,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -41,28 +41,6 @@ struct Options {
     std::string display = "both";
     bool threads = false; // each phase's figures by thread too
 };
-
-// CPU time of the whole process (every thread, living or ended) in seconds,
-// from the user and system clock ticks of /proc/<pid>/stat.
-double CpuSeconds(pid_t pid)
-{
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const size_t end = text.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    long long user = 0, system = 0;
-    // After the name: state is field 3; utime and stime are fields 14 and 15.
-    for (int number = 3; number <= 15 && fields >> field; number++) {
-        if (number == 14)
-            user = std::atoll(field.c_str());
-        if (number == 15)
-            system = std::atoll(field.c_str());
-    }
-    return double(user + system) / double(sysconf(_SC_CLK_TCK));
-}
 
 // One living thread: its name, on-CPU seconds (to the nanosecond, from
 // schedstat: finer than the clock ticks at rest) and voluntary switches,

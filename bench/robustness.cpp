@@ -9,6 +9,7 @@
 // runtime directory.
 #include "CpuSeconds.h"
 #include "MessageCodes.h"
+#include "ZentrelApp.h"
 #include "ZentrelWin.h"
 
 #include <Message.h>
@@ -33,7 +34,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const char* const kSignature = "application/x-vnd.tolvek-zentrel";
 
 double SecondsSince(Clock::time_point start)
 {
@@ -114,7 +114,7 @@ public:
             execvp(argv[0], argv.data());
             _exit(127);
         }
-        while (!BMessenger(kSignature).IsValid())
+        while (!BMessenger(kZentrelSignature).IsValid())
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ~Viewer()
@@ -183,7 +183,7 @@ private:
 int Windows(const char* program, int count)
 {
     Viewer viewer(program);
-    BMessenger client(kSignature);
+    BMessenger client(kZentrelSignature);
     const Clock::time_point start = Clock::now();
     for (int i = 0; i <= count; i++) {
         BMessage message(STAT_MSG);
@@ -206,7 +206,7 @@ void Open(const char* id)
 {
     BMessage message(STAT_MSG);
     message.AddString("id", id);
-    BMessenger(kSignature).SendMessage(&message);
+    BMessenger(kZentrelSignature).SendMessage(&message);
 }
 
 int Frames(const char* program)

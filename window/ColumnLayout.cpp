@@ -136,7 +136,7 @@ void ColumnLayout::PushBelow(const Slot& grown)
     std::vector<Slot*> below;
     for (Slot& slot : fSlots) {
         if (slot.key != grown.key && slot.layer == grown.layer && slot.column == grown.column &&
-            slot.step + slot.steps > grown.step && slot.step >= grown.step)
+            slot.step >= grown.step)
             below.push_back(&slot);
     }
     std::sort(below.begin(), below.end(),

@@ -7,7 +7,20 @@
 
 namespace {
 
-using Registry = AppFixture;
+class Registry : public AppFixture {
+protected:
+    // The window, once it is the only one in the registry; null when that
+    // does not come.
+    ZentrelWin* OnlyWindow()
+    {
+        ZentrelWin* window = nullptr;
+        Eventually([&](ZentrelAppInspector& in) {
+            window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
+            return window != nullptr;
+        });
+        return window;
+    }
+};
 
 std::vector<std::string> Titles(ZentrelAppInspector& in)
 {
@@ -57,11 +70,8 @@ TEST_F(Registry, MessageWithoutStringIdIsReportedAndDropped)
 TEST_F(Registry, AWindowHiddenFromOutsideIsShownAgain)
 {
     Post(Stat("cpu"));
-    ZentrelWin* window = nullptr;
-    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
-        window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
-        return window != nullptr;
-    }));
+    ZentrelWin* window = OnlyWindow();
+    ASSERT_NE(window, nullptr);
     window->Lock();
     window->Hide();
     window->Unlock();
@@ -75,11 +85,8 @@ TEST_F(Registry, AWindowHiddenFromOutsideIsShownAgain)
 TEST_F(Registry, AWindowThatQuitsLeavesAndItsIdOpensAFreshOne)
 {
     Post(Stat("cpu", "load", 1));
-    ZentrelWin* window = nullptr;
-    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
-        window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
-        return window != nullptr;
-    }));
+    ZentrelWin* window = OnlyWindow();
+    ASSERT_NE(window, nullptr);
     ASSERT_EQ(window->PostMessage(B_QUIT_REQUESTED), B_OK);
     ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 0; }));
 
@@ -102,11 +109,8 @@ TEST_F(Registry, AWindowThatQuitsLeavesAndItsIdOpensAFreshOne)
 TEST_F(Registry, AWindowThatEndsWhileTheQueueIsFullLeaves)
 {
     Post(Stat("short-lived", "x", 1));
-    ZentrelWin* window = nullptr;
-    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
-        window = in.CountWindows() == 1 ? in.WindowAt(0) : nullptr;
-        return window != nullptr;
-    }));
+    ZentrelWin* window = OnlyWindow();
+    ASSERT_NE(window, nullptr);
     // Held by this thread, the application takes nothing from its queue.
     app->Lock();
     BMessage filler('fill');

@@ -14,16 +14,6 @@ bool IsControl(char c)
     return byte < 0x20 || byte == 0x7f;
 }
 
-// The text before the first `separator`, and `rest` moved past it; the whole
-// text when there is none.
-std::string_view TakeUntil(std::string_view* rest, char separator)
-{
-    const size_t at = rest->find(separator);
-    const std::string_view head = rest->substr(0, at);
-    rest->remove_prefix(at == std::string_view::npos ? rest->size() : at + 1);
-    return head;
-}
-
 // Whole numbers of up to 15 digits, most values that clients send, read
 // exactly and faster than by the general conversion.
 bool ReadWhole(std::string_view text, double* out)
@@ -156,14 +146,15 @@ const char* LineParser::ParseNumbers(const StatsdLine& line, std::vector<StatsdN
     out->clear();
     std::string_view rest = line.values;
     for (;;) {
-        const bool last = rest.find(':') == std::string_view::npos;
+        const size_t colon = rest.find(':');
         StatsdNumber number;
         if (const char* reason =
-                ParseNumber(TakeUntil(&rest, ':'), line.type == MetricType::Gauge, &number))
+                ParseNumber(rest.substr(0, colon), line.type == MetricType::Gauge, &number))
             return reason;
         out->push_back(number);
-        if (last)
+        if (colon == std::string_view::npos)
             return nullptr;
+        rest.remove_prefix(colon + 1);
     }
 }
 

@@ -1,21 +1,7 @@
 #include "ProbeTable.h"
 
+#include "ReservedFields.h"
 #include "WireSizes.h"
-
-#include <algorithm>
-#include <array>
-
-namespace {
-
-// Fields of a 'stat' message that are no probes.
-constexpr std::array<std::string_view, 3> kReservedNames = {"id", "pulse_rate", "window_position"};
-
-bool IsReserved(std::string_view name)
-{
-    return std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end();
-}
-
-} // namespace
 
 int32 ProbeTable::Find(std::string_view name)
 {
@@ -25,7 +11,7 @@ int32 ProbeTable::Find(std::string_view name)
     // A reserved name, or one that an earlier name took as its field (vmstat's
     // "id" is "id_"), gets underscores until its field is a probe's own.
     std::string field(name);
-    while (IsReserved(field) || fTakenFields.count(field) != 0)
+    while (IsReservedField(field) || fTakenFields.count(field) != 0)
         field += '_';
     if (field.size() > wire::kMaxNameLength || field.find('\0') != std::string::npos)
         return kNoProbe;

@@ -1,26 +1,12 @@
 #include "WindowBook.h"
 
+#include "ReservedFields.h"
 #include "TerminalText.h"
 
 #include <cmath>
 #include <limits>
 
-namespace {
-
-// Fields that the viewer reads as the window's id and settings, not as probes.
-const char* const kReservedNames[] = {"id", "pulse_rate", "window_position"};
-
-} // namespace
-
 WindowBook::WindowBook(size_t maxSeries) : fMaxSeries(maxSeries) {}
-
-bool WindowBook::Reserved(const std::string& probe)
-{
-    for (const char* name : kReservedNames)
-        if (probe == name)
-            return true;
-    return false;
-}
 
 // The value to show for a reading, if any: a gauge's value; a counter's
 // increase per second since its last reading, counted from 0 after a fall
@@ -78,7 +64,7 @@ std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings
     std::vector<WindowUpdate> updates;
     StringMap<size_t> leftOut;
     for (const Reading& reading : readings) {
-        if (Reserved(reading.probe))
+        if (IsReservedField(reading.probe))
             continue;
         const auto [update, added] = updateOf.try_emplace(reading.window, updates.size());
         if (added)

@@ -53,7 +53,6 @@ private:
     void TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices);
     static std::optional<double> Shown(Series& series, const Reading& reading, double time);
     static std::optional<float> AsFloat(std::optional<double> value);
-    static bool Reserved(const std::string& probe);
 
     size_t fMaxSeries;
     long fRound = 0;

@@ -1,16 +1,7 @@
 #include "StatsdAggregator.h"
 
 #include "LineParser.h"
-
-namespace {
-
-// Field names that steer the viewer's window rather than draw a probe.
-bool IsReserved(std::string_view probe)
-{
-    return probe == "id" || probe == "pulse_rate" || probe == "window_position";
-}
-
-} // namespace
+#include "ReservedFields.h"
 
 StatsdAggregator::StatsdAggregator(AggregatorSettings settings, Complaint onBadLine,
                                    Complaint onDroppedSeries)
@@ -155,7 +146,7 @@ std::optional<size_t> StatsdAggregator::NamedSeries(const StatsdLine& line, cons
 
 std::optional<size_t> StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
 {
-    if (line.type != MetricType::Timer && IsReserved(fProbeName)) {
+    if (line.type != MetricType::Timer && IsReservedField(fProbeName)) {
         *reason = "reserved probe name";
         return std::nullopt;
     }

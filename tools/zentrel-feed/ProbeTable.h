@@ -9,11 +9,12 @@
 #ifndef ZENTREL_FEED_PROBE_TABLE_H
 #define ZENTREL_FEED_PROBE_TABLE_H
 
+#include "StringMap.h"
+
 #include <SupportDefs.h>
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -30,15 +31,7 @@ public:
     const std::string& FieldName(int32 probe) const { return fFields[size_t(probe)]; }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const
-        {
-            return std::hash<std::string_view>()(text);
-        }
-    };
-
-    std::unordered_map<std::string, int32, Hash, std::equal_to<>> fByName;
+    StringMap<int32> fByName;
     std::vector<std::string> fFields;
     std::unordered_set<std::string> fTakenFields;
 };

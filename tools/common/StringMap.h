@@ -1,7 +1,7 @@
 // A hash map keyed by strings that is searched with string views, so that a
 // look-up allocates nothing.
-#ifndef ZENTREL_SCRAPE_STRING_MAP_H
-#define ZENTREL_SCRAPE_STRING_MAP_H
+#ifndef ZENTREL_TOOLS_STRING_MAP_H
+#define ZENTREL_TOOLS_STRING_MAP_H
 
 #include <functional>
 #include <string>

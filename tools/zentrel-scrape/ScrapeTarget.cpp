@@ -9,10 +9,10 @@ ScrapeTarget::ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& se
 {
 }
 
-std::vector<WindowUpdate> ScrapeTarget::Take(const FetchOutcome& outcome, double now,
-                                             std::vector<std::string>* notices)
+std::vector<StatGroup> ScrapeTarget::Take(const FetchOutcome& outcome, double now,
+                                          std::vector<std::string>* notices)
 {
-    std::vector<WindowUpdate> updates;
+    std::vector<StatGroup> updates;
     std::string error = outcome.error;
     if (error.empty()) {
         ScrapeResult result = fReader.Read(outcome.body, fWindow);
@@ -31,13 +31,12 @@ std::vector<WindowUpdate> ScrapeTarget::Take(const FetchOutcome& outcome, double
     return updates;
 }
 
-void ScrapeTarget::KeepOwnWindow(std::vector<WindowUpdate>* updates) const
+void ScrapeTarget::KeepOwnWindow(std::vector<StatGroup>* updates) const
 {
-    const bool shown =
-        std::any_of(updates->begin(), updates->end(),
-                    [&](const WindowUpdate& update) { return update.id == fWindow; });
+    const bool shown = std::any_of(updates->begin(), updates->end(),
+                                   [&](const StatGroup& update) { return update.id == fWindow; });
     if (!fByLabel && !shown)
-        updates->insert(updates->begin(), WindowUpdate{fWindow, {}});
+        updates->insert(updates->begin(), StatGroup{fWindow, {}});
 }
 
 void ScrapeTarget::SetHealth(const std::string& error, std::vector<std::string>* notices)

@@ -21,13 +21,13 @@ public:
 
     // The updates from one fetch's outcome at `now` (seconds, steady clock);
     // lines for standard error go to `notices`.
-    std::vector<WindowUpdate> Take(const FetchOutcome& outcome, double now,
-                                   std::vector<std::string>* notices);
+    std::vector<StatGroup> Take(const FetchOutcome& outcome, double now,
+                                std::vector<std::string>* notices);
     const TargetUrl& Url() const { return fUrl; }
 
 private:
     // The target's own window, empty, when no series names another.
-    void KeepOwnWindow(std::vector<WindowUpdate>* updates) const;
+    void KeepOwnWindow(std::vector<StatGroup>* updates) const;
     void SetHealth(const std::string& error, std::vector<std::string>* notices);
 
     TargetUrl fUrl;

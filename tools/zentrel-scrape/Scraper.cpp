@@ -59,10 +59,10 @@ void Scraper::Run(const std::atomic<bool>& stop, const std::function<void()>& ea
 void Scraper::Round()
 {
     std::vector<std::string> notices;
-    std::vector<WindowUpdate> updates;
+    std::vector<StatGroup> updates;
     for (size_t i = 0; i < fTargets.size(); i++) {
         const FetchOutcome& outcome = fFetcher.Outcome(i);
-        std::vector<WindowUpdate> more =
+        std::vector<StatGroup> more =
             fTargets[i]->Take(outcome, Seconds(outcome.finished), &notices);
         std::move(more.begin(), more.end(), std::back_inserter(updates));
     }

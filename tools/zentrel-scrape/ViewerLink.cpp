@@ -2,35 +2,20 @@
 
 #include <Message.h>
 
-namespace {
-
-constexpr uint32 kStatMessage = 'stat';
-
-} // namespace
-
 ViewerLink::ViewerLink(std::string signature) : fViewer(std::move(signature)) {}
-
-BMessage ViewerLink::MessageFor(const WindowUpdate& update)
-{
-    BMessage message(kStatMessage);
-    message.AddString("id", update.id.c_str());
-    for (const ProbeValue& value : update.values)
-        message.AddFloat(value.name.c_str(), value.value);
-    return message;
-}
 
 bool ViewerLink::Connect()
 {
     return fViewer.Connect();
 }
 
-void ViewerLink::Send(const std::vector<WindowUpdate>& updates, std::vector<std::string>* notices)
+void ViewerLink::Send(const std::vector<StatGroup>& updates, std::vector<std::string>* notices)
 {
     bool sent = Connect();
-    for (const WindowUpdate& update : updates) {
+    for (const StatGroup& update : updates) {
         if (!sent)
             break;
-        BMessage message = MessageFor(update);
+        BMessage message = update.Message();
         sent = fViewer.Send(&message);
     }
     if (!sent) {

@@ -4,13 +4,11 @@
 #ifndef ZENTREL_SCRAPE_VIEWER_LINK_H
 #define ZENTREL_SCRAPE_VIEWER_LINK_H
 
+#include "StatGroup.h"
 #include "ViewerConnection.h"
-#include "WindowBook.h"
 
 #include <string>
 #include <vector>
-
-class BMessage;
 
 class ViewerLink {
 public:
@@ -20,9 +18,7 @@ public:
     bool Connect();
     // Updates that find no viewer are dropped; lines for standard error go
     // to `notices` when the viewer goes and when it is back.
-    void Send(const std::vector<WindowUpdate>& updates, std::vector<std::string>* notices);
-
-    static BMessage MessageFor(const WindowUpdate& update);
+    void Send(const std::vector<StatGroup>& updates, std::vector<std::string>* notices);
 
 private:
     ViewerConnection fViewer;

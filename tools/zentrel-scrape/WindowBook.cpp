@@ -55,13 +55,13 @@ std::optional<float> WindowBook::AsFloat(std::optional<double> value)
     return static_cast<float>(*value);
 }
 
-std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings, double now,
-                                            std::vector<const Reading*>* repeated,
-                                            std::vector<std::string>* notices)
+std::vector<StatGroup> WindowBook::Apply(const std::vector<Reading>& readings, double now,
+                                         std::vector<const Reading*>* repeated,
+                                         std::vector<std::string>* notices)
 {
     fRound++;
     StringMap<size_t> updateOf; // window id -> index in `updates`
-    std::vector<WindowUpdate> updates;
+    std::vector<StatGroup> updates;
     StringMap<size_t> leftOut;
     for (const Reading& reading : readings) {
         if (IsReservedField(reading.probe))
@@ -87,7 +87,7 @@ std::vector<WindowUpdate> WindowBook::Apply(const std::vector<Reading>& readings
         state->round = fRound;
         const double time = reading.timestamp ? double(*reading.timestamp) / 1000 : now;
         if (const std::optional<float> value = AsFloat(Shown(*state, reading, time)))
-            updates[update->second].values.push_back({reading.probe, *value});
+            updates[update->second].fields.push_back({reading.probe, *value});
     }
     TellLeftOut(leftOut, notices);
     return updates;

@@ -5,22 +5,12 @@
 #define ZENTREL_SCRAPE_WINDOW_BOOK_H
 
 #include "ScrapeReader.h"
+#include "StatGroup.h"
 #include "StringMap.h"
 
 #include <optional>
 #include <string>
 #include <vector>
-
-struct ProbeValue {
-    std::string name;
-    float value = 0;
-};
-
-// What one 'stat' message carries.
-struct WindowUpdate {
-    std::string id;
-    std::vector<ProbeValue> values;
-};
 
 class WindowBook {
 public:
@@ -31,9 +21,9 @@ public:
     // A reading of a probe that had one already in this scrape (a series
     // given twice) is left out and goes to `repeated`; lines for standard
     // error go to `notices`.
-    std::vector<WindowUpdate> Apply(const std::vector<Reading>& readings, double now,
-                                    std::vector<const Reading*>* repeated,
-                                    std::vector<std::string>* notices);
+    std::vector<StatGroup> Apply(const std::vector<Reading>& readings, double now,
+                                 std::vector<const Reading*>* repeated,
+                                 std::vector<std::string>* notices);
 
 private:
     struct Series {

@@ -7,8 +7,8 @@
 #ifndef ZENTREL_STATSD_SERIES_H
 #define ZENTREL_STATSD_SERIES_H
 
+#include "StatGroup.h"
 #include "StatsdLine.h"
-#include "WindowStat.h"
 
 #include <string>
 #include <string_view>

@@ -177,7 +177,7 @@ FlushResult StatsdAggregator::Flush(double intervalSeconds)
 {
     FlushResult result;
     for (const Window& window : fWindows) {
-        WindowStat stat{window.id, {}};
+        StatGroup stat{window.id, {}};
         for (size_t index : window.series)
             fSeries[index]->Flush(intervalSeconds, &stat.fields);
         if (!stat.fields.empty())

@@ -1,5 +1,5 @@
 // Takes statsd packets and lines, keeps one Series per window and probe, and
-// turns them into one WindowStat per window on every flush. Never more than
+// turns them into one StatGroup per window on every flush. Never more than
 // `maxSeries` series: lines for new ones beyond are counted, not stored.
 #ifndef ZENTREL_STATSD_STATSD_AGGREGATOR_H
 #define ZENTREL_STATSD_STATSD_AGGREGATOR_H
@@ -7,7 +7,7 @@
 #include "KeyIndex.h"
 #include "Series.h"
 #include "SeriesNamer.h"
-#include "WindowStat.h"
+#include "StatGroup.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,7 +33,7 @@ struct IntervalCounts {
 };
 
 struct FlushResult {
-    std::vector<WindowStat> windows; // in order of first appearance
+    std::vector<StatGroup> windows; // in order of first appearance
     IntervalCounts counts;
 };
 

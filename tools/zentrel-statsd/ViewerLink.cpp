@@ -4,12 +4,6 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr uint32 kStatMessage = 'stat';
-
-} // namespace
-
 ViewerLink::ViewerLink(std::string signature, std::optional<float> pulseRate, Writer writer)
     : fViewer(std::move(signature)), fPulseRate(pulseRate), fWriter(std::move(writer))
 {
@@ -39,7 +33,7 @@ void ViewerLink::Start()
     fThread = std::thread([this] { Run(); });
 }
 
-void ViewerLink::Submit(std::vector<WindowStat> flush)
+void ViewerLink::Submit(std::vector<StatGroup> flush)
 {
     std::lock_guard<std::mutex> hold(fLock);
     if (fWaiting.size() >= kMaxWaiting)
@@ -67,7 +61,7 @@ void ViewerLink::Run()
         fWake.wait(hold, [this] { return fClosing || !fWaiting.empty(); });
         if (fWaiting.empty())
             return;
-        const std::vector<WindowStat> flush = std::move(fWaiting.front());
+        const std::vector<StatGroup> flush = std::move(fWaiting.front());
         fWaiting.pop_front();
         hold.unlock();
         Send(flush);
@@ -75,15 +69,15 @@ void ViewerLink::Run()
     }
 }
 
-void ViewerLink::Send(const std::vector<WindowStat>& flush)
+void ViewerLink::Send(const std::vector<StatGroup>& flush)
 {
     if (!Connect()) {
         Lost();
         return;
     }
-    for (const WindowStat& stat : flush) {
+    for (const StatGroup& stat : flush) {
         const bool first = fAnnounced.insert(stat.id).second;
-        BMessage message = MessageFor(stat, first ? fPulseRate : std::nullopt);
+        BMessage message = stat.Message(first ? fPulseRate : std::nullopt);
         if (!fViewer.Send(&message)) {
             Lost();
             return;
@@ -99,15 +93,4 @@ void ViewerLink::Lost()
     if (!fToldGone)
         fWriter("zentrel-statsd: the viewer has gone; aggregating until one runs again\n");
     fToldGone = true;
-}
-
-BMessage ViewerLink::MessageFor(const WindowStat& stat, std::optional<float> pulseRate)
-{
-    BMessage message(kStatMessage);
-    message.AddString("id", stat.id.c_str());
-    if (pulseRate.has_value())
-        message.AddFloat("pulse_rate", *pulseRate);
-    for (const StatField& field : stat.fields)
-        message.AddFloat(field.name.c_str(), field.value);
-    return message;
 }

@@ -5,8 +5,8 @@
 #ifndef ZENTREL_STATSD_VIEWER_LINK_H
 #define ZENTREL_STATSD_VIEWER_LINK_H
 
+#include "StatGroup.h"
 #include "ViewerConnection.h"
-#include "WindowStat.h"
 
 #include <condition_variable>
 #include <deque>
@@ -17,8 +17,6 @@
 #include <thread>
 #include <unordered_set>
 #include <vector>
-
-class BMessage;
 
 class ViewerLink {
 public:
@@ -38,16 +36,13 @@ public:
     // Before Start only: true when a viewer runs now.
     bool Connect();
     void Start();
-    void Submit(std::vector<WindowStat> flush);
+    void Submit(std::vector<StatGroup> flush);
     // Sends what waits, then ends the thread.
     void Close();
 
-    // The 'stat' message of one window.
-    static BMessage MessageFor(const WindowStat& stat, std::optional<float> pulseRate);
-
 private:
     void Run();
-    void Send(const std::vector<WindowStat>& flush);
+    void Send(const std::vector<StatGroup>& flush);
     void Lost();
 
     ViewerConnection fViewer;
@@ -58,7 +53,7 @@ private:
 
     std::mutex fLock;
     std::condition_variable fWake;
-    std::deque<std::vector<WindowStat>> fWaiting;
+    std::deque<std::vector<StatGroup>> fWaiting;
     bool fClosing = false;
     std::thread fThread;
 };

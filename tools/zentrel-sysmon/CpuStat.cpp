@@ -70,7 +70,7 @@ StatGroup CpuStat::Busy(const std::vector<Times>& before, const std::vector<Time
     StatGroup group{"cpu", {}};
     for (const Times& now : after) {
         if (const Times* then = FindTimes(before, now.name))
-            group.fields.emplace_back(now.name, Percent(*then, now));
+            group.fields.push_back({now.name, Percent(*then, now)});
     }
     return group;
 }

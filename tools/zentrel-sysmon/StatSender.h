@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class BMessage;
-
 class StatSender {
 public:
     explicit StatSender(std::string signature);
@@ -18,9 +16,6 @@ public:
     // True when every group was handed to the viewer; false when no viewer
     // runs (the next call tries again).
     bool Send(const std::vector<StatGroup>& groups);
-
-    // The 'stat' message of one group: "id" and one float field per value.
-    static BMessage MessageFor(const StatGroup& group);
 
 private:
     ViewerConnection fViewer;

@@ -30,12 +30,12 @@ struct Case {
     std::vector<std::string> notices = {};
 };
 
-std::string Show(const std::vector<WindowUpdate>& updates)
+std::string Show(const std::vector<StatGroup>& updates)
 {
     std::string text;
-    for (const WindowUpdate& update : updates) {
+    for (const StatGroup& update : updates) {
         text += (text.empty() ? "" : " | ") + update.id + ":";
-        for (const ProbeValue& value : update.values) {
+        for (const StatField& value : update.fields) {
             char number[32];
             std::snprintf(number, sizeof number, "%g", double(value.value));
             text += " " + value.name + "=" + number;
@@ -187,7 +187,7 @@ TEST(ScrapeTargetTest, TableOfScrapes)
         std::string shown;
         std::vector<std::string> notices;
         for (const Scrape& scrape : c.scrapes) {
-            const std::vector<WindowUpdate> updates =
+            const std::vector<StatGroup> updates =
                 target.Take(FetchOutcome{scrape.body, scrape.error, {}}, scrape.time, &notices);
             shown += (shown.empty() ? "" : " / ") + Show(updates);
         }

@@ -21,7 +21,7 @@ using Flushed = std::map<std::string, float>;
 Flushed Fields(const FlushResult& result)
 {
     Flushed fields;
-    for (const WindowStat& window : result.windows)
+    for (const StatGroup& window : result.windows)
         for (const StatField& field : window.fields)
             fields[window.id + "/" + field.name] = field.value;
     return fields;
@@ -241,7 +241,7 @@ TEST(Aggregator, WindowsAndFieldsKeepTheOrderOfFirstAppearance)
     aggregator.IngestPacket("z.b:1|g\na.x:1|g\nz.a:1|g\nq:1|g");
     const FlushResult result = aggregator.Flush(1);
     std::vector<std::string> order;
-    for (const WindowStat& window : result.windows)
+    for (const StatGroup& window : result.windows)
         for (const StatField& field : window.fields)
             order.push_back(window.id + "/" + field.name);
     EXPECT_EQ(order, (std::vector<std::string>{"z/b", "z/a", "a/x", "statsd/q"}));

@@ -34,7 +34,7 @@ protected:
     bool Read() { return connection->Read(&aggregator, now, 1 << 20); }
     float Flushed(const std::string& field)
     {
-        for (const WindowStat& window : aggregator.Flush(1).windows)
+        for (const StatGroup& window : aggregator.Flush(1).windows)
             for (const StatField& stat : window.fields)
                 if (window.id + "/" + stat.name == field)
                     return stat.value;

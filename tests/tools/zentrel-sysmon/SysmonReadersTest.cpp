@@ -34,7 +34,7 @@ std::vector<std::string> Names(const StatGroup& group)
 {
     std::vector<std::string> names;
     for (const auto& field : group.fields)
-        names.push_back(field.first);
+        names.push_back(field.name);
     return names;
 }
 
@@ -227,9 +227,9 @@ TEST_F(TemporaryTree, SamplerSendsRatesFromTheSecondSampleOn)
     EXPECT_GT(Field(second[4], "read"), 0.0f);
 }
 
-TEST(StatSenderTest, OneStatMessagePerGroup)
+TEST(StatGroupTest, OneStatMessagePerGroup)
 {
-    const BMessage message = StatSender::MessageFor({"net", {{"receive", 1.5f}, {"send", 2.0f}}});
+    const BMessage message = StatGroup{"net", {{"receive", 1.5f}, {"send", 2.0f}}}.Message();
     EXPECT_EQ(message.what, static_cast<uint32>('stat'));
     const char* id = nullptr;
     ASSERT_EQ(message.FindString("id", &id), B_OK);

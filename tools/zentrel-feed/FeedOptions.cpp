@@ -1,19 +1,21 @@
 #include "FeedOptions.h"
 
 #include "Number.h"
+#include "WholeNumber.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
 
 namespace {
 
-bool ParseCount(const std::string& text, size_t lowest, size_t highest, size_t* count)
+bool ParseCount(const std::string& text, long lowest, long highest, size_t* count)
 {
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, *count);
-    return error == std::errc() && stop == end && *count >= lowest && *count <= highest;
+    long value = 0;
+    if (!ParseWhole(text, lowest, highest, &value))
+        return false;
+    *count = size_t(value);
+    return true;
 }
 
 std::vector<std::string> SplitCommas(const std::string& text)
@@ -97,11 +99,11 @@ const std::map<std::string, ValueParser>& ValueOptions()
                                })},
         {"--max-line", Expecting("bytes from 16 to 1073741824",
                                  [](FeedOptions* o, const std::string& v) {
-                                     return ParseCount(v, 16, size_t(1) << 30, &o->maxLine);
+                                     return ParseCount(v, 16, long(1) << 30, &o->maxLine);
                                  })},
         {"--batch", Expecting("samples from 1 to 16777216",
                               [](FeedOptions* o, const std::string& v) {
-                                  return ParseCount(v, 1, size_t(1) << 24, &o->batch);
+                                  return ParseCount(v, 1, long(1) << 24, &o->batch);
                               })},
         {"--flush", Expecting("milliseconds from 0 to 3600000",
                               [](FeedOptions* o, const std::string& v) {

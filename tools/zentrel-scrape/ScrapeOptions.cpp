@@ -1,8 +1,8 @@
 #include "ScrapeOptions.h"
 
 #include "SeriesSelector.h"
+#include "WholeNumber.h"
 
-#include <charconv>
 #include <functional>
 
 namespace {
@@ -12,17 +12,6 @@ constexpr long kLongestInterval = 86400000;
 // A window with more rows than this is of no use on any screen.
 constexpr size_t kMostSeries = 10000;
 constexpr size_t kLeastBytes = 1024;
-
-bool ParseWhole(const std::string& text, long least, long most, long* number)
-{
-    long value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || stop != end || error != std::errc() || value < least || value > most)
-        return false;
-    *number = value;
-    return true;
-}
 
 bool IsLabelName(const std::string& name)
 {

@@ -1,5 +1,7 @@
 #include "StatsdOptions.h"
 
+#include "WholeNumber.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,18 +13,6 @@ namespace {
 const std::set<std::string> kValueOptions = {"--listen",    "--flush",      "--max-series",
                                              "--id",        "--percentile", "--pulse-rate",
                                              "--signature", "--tcp-timeout"};
-
-// A whole number within [low, high].
-bool ParseWhole(const std::string& text, long low, long high, long* out)
-{
-    long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low ||
-        value > high)
-        return false;
-    *out = value;
-    return true;
-}
 
 // What an option with a value takes, for its error message.
 std::string Wanted(const std::string& option)

@@ -15,16 +15,11 @@ ThrottledNote::ThrottledNote(std::string what, Writer writer, Clock clock)
 
 void ThrottledNote::Note(std::string_view reason, std::string_view input)
 {
-    const auto now = fClock();
-    if (fLastWritten.has_value() && now - *fLastWritten < kPeriod) {
-        fLeftOut++;
+    if (!fLimiter.Occurred(fClock()))
         return;
-    }
     std::string line = "zentrel-statsd: " + fWhat + " (" + std::string(reason) + "): \"" +
                        TerminalText(input, kShownBytes) + "\"";
-    if (fLeftOut > 0)
-        line += " and " + std::to_string(fLeftOut) + " more since the last note";
+    if (fLimiter.Held() > 0)
+        line += " and " + std::to_string(fLimiter.Held()) + " more since the last note";
     fWriter(line + "\n");
-    fLastWritten = now;
-    fLeftOut = 0;
 }

@@ -5,10 +5,10 @@
 #ifndef ZENTREL_STATSD_THROTTLED_NOTE_H
 #define ZENTREL_STATSD_THROTTLED_NOTE_H
 
+#include "ReportLimiter.h"
+
 #include <chrono>
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +30,7 @@ private:
     std::string fWhat;
     Writer fWriter;
     Clock fClock;
-    std::optional<std::chrono::steady_clock::time_point> fLastWritten;
-    uint64_t fLeftOut = 0;
+    ReportLimiter fLimiter{kPeriod};
 };
 
 #endif

@@ -1,6 +1,5 @@
-// The command line, and the small helpers of reports.
+// The command line.
 #include "FeedOptions.h"
-#include "ReportLimiter.h"
 
 #include <gtest/gtest.h>
 
@@ -94,22 +93,6 @@ TEST(FeedOptions, RefusedWithAReason)
         EXPECT_FALSE(Parse(args, &error).has_value()) << args[0];
         EXPECT_EQ(error, reason);
     }
-}
-
-TEST(ReportLimiter, TheFirstThenOnePerInterval)
-{
-    using namespace std::chrono_literals;
-    ReportLimiter limiter(10s);
-    const ReportLimiter::Clock::time_point start{};
-    EXPECT_TRUE(limiter.Occurred(start));
-    EXPECT_EQ(limiter.Held(), 0);
-    EXPECT_FALSE(limiter.Occurred(start + 1s));
-    EXPECT_FALSE(limiter.Occurred(start + 9s));
-    EXPECT_TRUE(limiter.Occurred(start + 10s));
-    EXPECT_EQ(limiter.Held(), 2);
-    EXPECT_FALSE(limiter.Occurred(start + 19s));
-    EXPECT_TRUE(limiter.Occurred(start + 60s));
-    EXPECT_EQ(limiter.Held(), 1);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Keeps reports of a recurring problem to a trickle: the first one, then at
 // most one per interval; the ones held back in between are counted.
-#ifndef ZENTREL_FEED_REPORT_LIMITER_H
-#define ZENTREL_FEED_REPORT_LIMITER_H
+#ifndef ZENTREL_TOOLS_REPORT_LIMITER_H
+#define ZENTREL_TOOLS_REPORT_LIMITER_H
 
 #include <SupportDefs.h>
 

@@ -82,7 +82,8 @@ void Feeder::TakeLines(LineReader* reader)
             fParser.Parse(line, this);
         } else {
             fSkippedLines++;
-            BadInput("skipped a line longer than --max-line", &fLongLines);
+            if (ReportsBadInput(&fLongLines))
+                ReportBadInput("skipped a line longer than --max-line", fLongLines);
         }
         // A bad token or a lost viewer ends the feed after this line; its
         // tee'd bytes are out already.
@@ -132,7 +133,10 @@ void Feeder::BadToken(std::string_view token)
     if (fEnding == Ending::BadToken)
         return;
     fSkippedTokens++;
-    BadInput("skipped '" + TerminalText(token) + "'", &fBadTokens);
+    // A flood of bad tokens is mostly held back: the text is made only for
+    // the ones reported.
+    if (ReportsBadInput(&fBadTokens))
+        ReportBadInput("skipped '" + TerminalText(token) + "'", fBadTokens);
 }
 
 // Till the batch is due; without limit while it is empty.
@@ -191,16 +195,21 @@ int Feeder::Finish()
     }
 }
 
-// Reported as `limiter` allows; with --strict, always, and the end.
-void Feeder::BadInput(const std::string& what, ReportLimiter* limiter)
+// Whether bad input is reported now: as `limiter` allows; with --strict,
+// always, and the feed ends.
+bool Feeder::ReportsBadInput(ReportLimiter* limiter)
 {
-    if (fOptions.strict)
-        fEnding = Ending::BadToken;
-    else if (!limiter->Occurred(Clock::now()))
-        return;
+    if (!fOptions.strict)
+        return limiter->Occurred(Clock::now());
+    fEnding = Ending::BadToken;
+    return true;
+}
+
+void Feeder::ReportBadInput(const std::string& what, const ReportLimiter& limiter) const
+{
     std::string held;
-    if (limiter->Held() > 0)
-        held = " (" + std::to_string(limiter->Held()) + " more since the last report)";
+    if (limiter.Held() > 0)
+        held = " (" + std::to_string(limiter.Held()) + " more since the last report)";
     std::fprintf(stderr, "zentrel-feed: %s:%lld: %s%s%s\n", fInputName.c_str(),
                  static_cast<long long>(fLineNumber), what.c_str(), held.c_str(),
                  fOptions.strict ? "; stopping (--strict)" : "");

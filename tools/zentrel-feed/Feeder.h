@@ -59,7 +59,8 @@ private:
     void SendIfDue();
     void Send();
     int Finish();
-    void BadInput(const std::string& what, ReportLimiter* limiter);
+    bool ReportsBadInput(ReportLimiter* limiter);
+    void ReportBadInput(const std::string& what, const ReportLimiter& limiter) const;
     void ReportUnreadable();
     void ReportGone() const;
 

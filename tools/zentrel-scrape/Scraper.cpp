@@ -39,7 +39,7 @@ Scraper::Scraper(const ScrapeOptions& options, const std::vector<TargetUrl>& url
     }
 }
 
-void Scraper::Run(const std::atomic<bool>& stop, const std::function<void()>& eachRound)
+void Scraper::Run(const std::atomic<bool>& stop)
 {
     while (!stop) {
         const Clock::time_point start = Clock::now();
@@ -47,8 +47,6 @@ void Scraper::Run(const std::atomic<bool>& stop, const std::function<void()>& ea
         if (stop != 0)
             break;
         Round();
-        if (eachRound)
-            eachRound();
         const Clock::time_point next = start + std::chrono::milliseconds(fIntervalMs);
         for (Clock::time_point now = Clock::now(); now < next && !stop; now = Clock::now())
             std::this_thread::sleep_for(std::min<Clock::duration>(next - now, kNap));

@@ -22,8 +22,8 @@ public:
     Scraper(const ScrapeOptions& options, const std::vector<TargetUrl>& urls, ViewerLink& viewer,
             Say say);
 
-    // Scrapes until `stop` becomes non-zero; `eachRound` runs after each.
-    void Run(const std::atomic<bool>& stop, const std::function<void()>& eachRound = {});
+    // Scrapes until `stop` becomes non-zero.
+    void Run(const std::atomic<bool>& stop);
 
 private:
     void Round();

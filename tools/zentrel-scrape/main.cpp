@@ -38,8 +38,7 @@ void CatchStops()
 }
 
 // The viewer, started when none runs; an exit status when there is none.
-std::optional<int> EnsureViewer(const ScrapeOptions& options, ViewerLink& viewer,
-                                ViewerLauncher& launcher)
+std::optional<int> EnsureViewer(const ScrapeOptions& options, ViewerLink& viewer)
 {
     if (viewer.Connect())
         return std::nullopt;
@@ -48,10 +47,13 @@ std::optional<int> EnsureViewer(const ScrapeOptions& options, ViewerLink& viewer
         return 2;
     }
     std::string error;
+    ViewerLauncher launcher(kSignature);
     if (!launcher.Start(ViewerLauncher::FindProgram(), &error)) {
         Say(error);
         return 1;
     }
+    // Nobody waits for the viewer: the kernel reaps it when it ends.
+    std::signal(SIGCHLD, SIG_IGN);
     return std::nullopt;
 }
 
@@ -85,10 +87,9 @@ int main(int argc, char** argv)
     }
     CatchStops();
     ViewerLink viewer(kSignature);
-    ViewerLauncher launcher(kSignature);
-    if (const std::optional<int> status = EnsureViewer(*options, viewer, launcher))
+    if (const std::optional<int> status = EnsureViewer(*options, viewer))
         return *status;
     Scraper scraper(*options, urls, viewer, Say);
-    scraper.Run(gStop, [&] { launcher.Running(); });
+    scraper.Run(gStop);
     return 0;
 }

@@ -57,12 +57,12 @@ TEST(HttpFetcherTest, OneRoundOfTargetsThatAnswerFailOrMisbehave)
     TinyHttpServer endless(TinyHttpServer::Endless(size_t(100) << 20));
     TinyHttpServer large(TinyHttpServer::Respond(200, std::string(kMaxBytes + 1, 'x')));
     TinyHttpServer redirects(Redirects());
+    const RefusingPort refusing;
     const std::vector<std::pair<std::string, std::string>> cases = {
         {plain.Url(), ""},
         {gzipped.Url(), ""},
         {failing.Url(), "HTTP status 500"},
-        {"http://127.0.0.1:" + std::to_string(FreeLoopbackPort()) + "/metrics",
-         "Failed to connect"},
+        {"http://127.0.0.1:" + std::to_string(refusing.Port()) + "/metrics", "Failed to connect"},
         {silent.Url(), "no complete response within 500 ms"},
         {endless.Url(), "the response is larger than 1048576 bytes (--max-bytes)"},
         {large.Url(), "the response is larger than 1048576 bytes (--max-bytes)"},

@@ -153,7 +153,8 @@ TEST_F(ScrapeEndToEnd, TargetsThatFailAreSurvivedAndKeepTheirWindows)
     TinyHttpServer failing(TinyHttpServer::Respond(500, "broken\n"));
     TinyHttpServer silent(TinyHttpServer::Silent());
     TinyHttpServer huge(TinyHttpServer::Endless(size_t(100) << 20));
-    const int refusing = FreeLoopbackPort();
+    const RefusingPort refuses;
+    const int refusing = refuses.Port();
     const std::vector<std::string> bad = {"http://127.0.0.1:" + std::to_string(refusing) + "/m",
                                           failing.Url(), silent.Url(), huge.Url()};
     ScrapeRun run(folder, {"--no-start", "--interval", "500", "--match", "node_load1", bad[0],

@@ -20,7 +20,9 @@ void KeepOffProxies()
     setenv("NO_PROXY", "*", 1);
 }
 
-int ListenOnLoopback(int* port)
+// A socket bound to a free port on 127.0.0.1, listening when `backlog` is
+// not 0; -1 when that fails.
+int BindOnLoopback(int* port, int backlog = 64)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address = {};
@@ -28,7 +30,7 @@ int ListenOnLoopback(int* port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(fd, 64) != 0 ||
+        (backlog != 0 && listen(fd, backlog) != 0) ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (fd >= 0)
             close(fd);
@@ -73,16 +75,28 @@ int FreeLoopbackPort()
 {
     KeepOffProxies();
     int port = 0;
-    const int fd = ListenOnLoopback(&port);
+    const int fd = BindOnLoopback(&port);
     if (fd >= 0)
         close(fd);
     return port;
 }
 
+RefusingPort::RefusingPort()
+{
+    KeepOffProxies();
+    fSocket = BindOnLoopback(&fPort, 0);
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (fSocket >= 0)
+        close(fSocket);
+}
+
 TinyHttpServer::TinyHttpServer(Handler handler) : fHandler(std::move(handler))
 {
     KeepOffProxies();
-    fListener = ListenOnLoopback(&fPort);
+    fListener = BindOnLoopback(&fPort);
     if (fListener >= 0)
         fAcceptor = std::thread([this] { Accept(); });
 }

@@ -48,7 +48,23 @@ private:
     std::vector<std::thread> fConnections;
 };
 
-// A TCP port on 127.0.0.1 that nothing listens on right now.
+// A TCP port on 127.0.0.1 that nothing listens on right now, for a program
+// that a test starts to listen on.
 int FreeLoopbackPort();
+
+// A port on 127.0.0.1 that refuses every connection for as long as this
+// lives: bound without listening, so that no other test can take it.
+class RefusingPort {
+public:
+    RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    ~RefusingPort();
+    int Port() const { return fPort; }
+
+private:
+    int fSocket = -1;
+    int fPort = 0;
+};
 
 #endif

@@ -89,14 +89,35 @@ void Expect(const std::string& stream, std::map<std::string, int>& expected, siz
     }
 }
 
-// Sends all the bytes unless the server has closed the connection (after a
-// bad frame); a send that times out means the server stopped reading.
-void SendAll(int fd, const char* bytes, size_t size)
+// Takes one round of delivered messages off the queue, waiting until
+// `deadline` for the first.
+size_t Drain(kit::LooperPort& port, const kit::Deadline& deadline,
+    std::map<std::string, int>& delivered)
 {
+    std::deque<kit::QueuedMessage> batch;
+    port.queue.PopAll(batch, deadline);
+    for (auto& entry : batch)
+        delivered[Flattened(*entry.message)]++;
+    return batch.size();
+}
+
+// Sends all the bytes unless the server has closed the connection (after a
+// bad frame). The server reads only while the queue is being taken from, so
+// a full socket is drained a round at a time; a socket that stays full for
+// the whole patience means the server stopped reading.
+void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port,
+    std::map<std::string, int>& delivered, size_t& taken)
+{
+    const kit::Deadline patience = kit::Deadline::After(kPatience);
     while (size > 0) {
-        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && (errno == EPIPE || errno == ECONNRESET))
             return;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Check(!patience.HasPassed());
+            taken += Drain(port, kit::Deadline::After(10000), delivered);
+            continue;
+        }
         Check(sent > 0);
         bytes += sent;
         size -= size_t(sent);
@@ -104,18 +125,12 @@ void SendAll(int fd, const char* bytes, size_t size)
 }
 
 // Takes delivered messages off the queue until `count` have come.
-void Collect(kit::LooperPort& port, size_t count, std::map<std::string, int>& delivered)
+void Collect(kit::LooperPort& port, size_t count, size_t taken,
+    std::map<std::string, int>& delivered)
 {
     const kit::Deadline deadline = kit::Deadline::After(kPatience);
-    size_t taken = 0;
-    while (taken < count && !deadline.HasPassed()) {
-        std::deque<kit::QueuedMessage> batch;
-        port.queue.PopAll(batch, deadline);
-        for (auto& entry : batch) {
-            delivered[Flattened(*entry.message)]++;
-            taken++;
-        }
-    }
+    while (taken < count && !deadline.HasPassed())
+        taken += Drain(port, deadline, delivered);
 }
 
 } // namespace
@@ -127,24 +142,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < kConnections; i++)
         fds.push_back(harness->Connect());
     std::vector<std::string> streams(kConnections);
+    std::map<std::string, int> expected, delivered;
+    size_t taken = 0;
     const char* bytes = reinterpret_cast<const char*>(data);
     for (size_t at = 0; at + 3 <= size;) {
         const size_t connection = uint8_t(bytes[at]) % kConnections;
         size_t length = uint8_t(bytes[at + 1]) | size_t(uint8_t(bytes[at + 2])) << 8;
         at += 3;
         length = std::min(length, size - at);
-        SendAll(fds[connection], bytes + at, length);
+        SendAll(fds[connection], bytes + at, length, *harness->port, delivered, taken);
         streams[connection].append(bytes + at, length);
         at += length;
     }
     for (int fd : fds)
         close(fd);
 
-    std::map<std::string, int> expected, delivered;
     size_t count = 0;
     for (const std::string& stream : streams)
         Expect(stream, expected, count);
-    Collect(*harness->port, count, delivered);
+    Collect(*harness->port, count, taken, delivered);
     // Nothing lost, nothing made up; what a later input brings would show
     // as more than expected there.
     Check(delivered == expected);

@@ -92,7 +92,7 @@ void Expect(const std::string& stream, std::map<std::string, int>& expected, siz
 // Takes one round of delivered messages off the queue, waiting until
 // `deadline` for the first.
 size_t Drain(kit::LooperPort& port, const kit::Deadline& deadline,
-    std::map<std::string, int>& delivered)
+             std::map<std::string, int>& delivered)
 {
     std::deque<kit::QueuedMessage> batch;
     port.queue.PopAll(batch, deadline);
@@ -106,7 +106,7 @@ size_t Drain(kit::LooperPort& port, const kit::Deadline& deadline,
 // a full socket is drained a round at a time; a socket that stays full for
 // the whole patience means the server stopped reading.
 void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port,
-    std::map<std::string, int>& delivered, size_t& taken)
+             std::map<std::string, int>& delivered, size_t& taken)
 {
     const kit::Deadline patience = kit::Deadline::After(kPatience);
     while (size > 0) {
@@ -126,7 +126,7 @@ void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port,
 
 // Takes delivered messages off the queue until `count` have come.
 void Collect(kit::LooperPort& port, size_t count, size_t taken,
-    std::map<std::string, int>& delivered)
+             std::map<std::string, int>& delivered)
 {
     const kit::Deadline deadline = kit::Deadline::After(kPatience);
     while (taken < count && !deadline.HasPassed())

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,12 +21,28 @@ const size_t kReadChunk = size_t(256) * 1024;
 // are decoded, they find their memory where the last ones left it.
 const size_t kGatherBatch = 64;
 const bigtime_t kReportInterval = 1000000;
+// How the poller names the queue's wake-up descriptor and the listening
+// socket; a client is named by its address.
+const uint64_t kWakeTag = 0;
+const uint64_t kListenTag = 1;
+const uint32_t kReadable = EPOLLIN;
+// The longest wait while the kernel would not watch the wake-up descriptor:
+// posts are then seen this late at most.
+const int kUnwatchedWakeMs = 10;
 
 } // namespace
 
 struct TransportServer::Client {
-    explicit Client(int socket) : fd(socket), lastArrival(system_time()) {}
-    ~Client() { close(fd); }
+    Client(int socket, EventPoller& watcher)
+        : fd(socket), poller(watcher), lastArrival(system_time())
+    {
+    }
+    ~Client()
+    {
+        poller.Forget(fd);
+        close(fd);
+    }
+    uint64_t Tag() const { return reinterpret_cast<uintptr_t>(this); }
     bool InsideFrame() const { return frames.Buffered() > 0; }
     // Bytes the kernel holds for this client, not read yet.
     bool HasUnread() const
@@ -36,6 +51,8 @@ struct TransportServer::Client {
         return ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
     }
     int fd;
+    EventPoller& poller;
+    uint32_t watched = 0; // the events the poller watches for
     FlatFrameReader frames;
     bool closing = false;
     bool held = false;    // inside a frame while the budget is spent
@@ -74,6 +91,12 @@ status_t TransportServer::Start(const std::string& socketPath, std::shared_ptr<L
         return B_ERROR;
     }
     fSocketPath = socketPath;
+    if (!fPoller.IsOpen() || !fPoller.Watch(fListenFd, kListenTag, kReadable)) {
+        *reason = std::string("epoll: ") + std::strerror(errno);
+        Stop();
+        return B_ERROR;
+    }
+    fListenEvents = kReadable;
     if (!port->queue.SetSource(this)) {
         *reason = std::string("eventfd: ") + std::strerror(errno);
         Stop();
@@ -89,8 +112,13 @@ void TransportServer::Stop()
         fPort->queue.SetSource(nullptr);
     fPort.reset();
     fClients.clear();
-    if (fListenFd >= 0)
+    if (fWakeFd >= 0)
+        fPoller.Forget(fWakeFd);
+    fWakeFd = -1;
+    if (fListenFd >= 0) {
+        fPoller.Forget(fListenFd);
         close(fListenFd);
+    }
     fListenFd = -1;
     if (!fSocketPath.empty())
         unlink(fSocketPath.c_str());
@@ -108,23 +136,44 @@ void TransportServer::Gather(const Deadline& deadline, int wakeFd, size_t room, 
     TakeBacklogs(limit, arrived);
     if (arrived.size() >= limit)
         return;
-    int timeout = PollSet(fPolled, wakeFd, now);
-    const int asked = deadline.PollTimeout();
-    if (timeout < 0 || (asked >= 0 && asked < timeout))
-        timeout = asked;
+    int timeout = Earliest(WatchSet(now), deadline.PollTimeout());
+    if (!WatchWake(wakeFd))
+        timeout = Earliest(timeout, kUnwatchedWakeMs);
     if (!arrived.empty())
         timeout = 0;
-    if (poll(fPolled.data(), fPolled.size(), timeout) <= 0)
-        return;
-    // Clients accepted now are polled from the next round on.
-    for (size_t i = 2; i < fPolled.size() && arrived.size() < limit; i++) {
-        Client& client = *fClients[i - 2];
-        if (fPolled[i].revents != 0 && !client.backlog && !Read(client, limit, arrived))
-            client.closing = true;
+    // Clients accepted now are waited on from the next round on; a client
+    // left unread for want of room stays ready for the next.
+    bool accept = false;
+    for (const epoll_event& event : fPoller.Wait(timeout)) {
+        if (event.data.u64 == kListenTag) {
+            accept = true;
+        } else if (event.data.u64 != kWakeTag && arrived.size() < limit) {
+            Client& client = *reinterpret_cast<Client*>(uintptr_t(event.data.u64));
+            if (!client.backlog && !Read(client, limit, arrived))
+                client.closing = true;
+        }
     }
     CloseMarked();
-    if (fPolled[1].revents & POLLIN)
+    if (accept)
         Accept();
+}
+
+// The nearer of two poll timeouts in ms, where -1 is none.
+int TransportServer::Earliest(int timeout, int other)
+{
+    return timeout < 0 || (other >= 0 && other < timeout) ? other : timeout;
+}
+
+// The queue's wake-up descriptor is watched from the first round on; false
+// while the kernel refuses to watch it.
+bool TransportServer::WatchWake(int wakeFd)
+{
+    if (wakeFd == fWakeFd)
+        return true;
+    if (fWakeFd >= 0)
+        fPoller.Forget(fWakeFd);
+    fWakeFd = fPoller.Watch(wakeFd, kWakeTag, kReadable) ? wakeFd : -1;
+    return fWakeFd >= 0;
 }
 
 void TransportServer::TakeBacklogs(size_t limit, Arrivals& arrived)
@@ -140,9 +189,10 @@ void TransportServer::TakeBacklogs(size_t limit, Arrivals& arrived)
 }
 
 // Clients inside a frame are held while their frames spend the budget; the
-// listening socket rests while accepting is paused. The timeout is the
-// nearest of a stalled client's deadline and the end of the pause.
-int TransportServer::PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t now)
+// listening socket rests while accepting is paused. Only what changed is
+// told to the poller. The timeout is the nearest of a stalled client's
+// deadline and the end of the pause.
+int TransportServer::WatchSet(bigtime_t now)
 {
     size_t held = 0;
     for (const auto& client : fClients) {
@@ -158,7 +208,7 @@ int TransportServer::PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t 
             goesOn = fClients[i].get();
     }
     const bool resting = fAcceptBackoff.IsPaused(now);
-    polled.assign({{wakeFd, POLLIN, 0}, {resting ? -1 : fListenFd, POLLIN, 0}});
+    Watch(fListenFd, kListenTag, resting ? 0 : kReadable, fListenEvents);
     bigtime_t wakeAt = resting ? fAcceptBackoff.ResumeAt() : B_INFINITE_TIMEOUT;
     for (const auto& client : fClients) {
         client->held = spent && client->InsideFrame() && client.get() != goesOn;
@@ -166,13 +216,20 @@ int TransportServer::PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t 
         // in its socket is bounded, and reading it leads to the close. One
         // with a backlog is read once the backlog is taken.
         const bool reads = !client->held && !client->backlog;
-        polled.push_back({client->fd, short(reads ? POLLIN : 0), 0});
+        Watch(client->fd, client->Tag(), reads ? kReadable : 0, client->watched);
         if (client->InsideFrame() && !client->backlog)
             wakeAt = std::min(wakeAt, client->lastArrival + fLimits.stallTimeout);
     }
     if (wakeAt == B_INFINITE_TIMEOUT)
         return -1;
     return int(std::clamp<bigtime_t>((wakeAt - now + 999) / 1000, 0, INT32_MAX));
+}
+
+// Watches `fd` for `events` unless it is watched for them already.
+void TransportServer::Watch(int fd, uint64_t tag, uint32_t events, uint32_t& watched)
+{
+    if (events != watched && fPoller.Change(fd, tag, events))
+        watched = events;
 }
 
 // A client silent inside a frame for the stall timeout is closed; one held
@@ -210,13 +267,18 @@ void TransportServer::Accept()
             return;
         }
         fAcceptBackoff.Succeeded();
-        auto client = std::make_unique<Client>(fd);
+        auto client = std::make_unique<Client>(fd, fPoller);
         ucred peer{};
         socklen_t size = sizeof(peer);
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
             Report("refused a client of another user", fRefusedPeers);
             continue;
         }
+        if (!fPoller.Watch(fd, client->Tag(), kReadable)) {
+            Report("closed a client the kernel would not watch", fUnwatchedPeers);
+            continue;
+        }
+        client->watched = kReadable;
         fClients.push_back(std::move(client));
     }
 }

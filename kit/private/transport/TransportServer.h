@@ -24,9 +24,9 @@
 #include "kit/private/looper/LooperRegistry.h"
 #include "kit/private/looper/QueueSource.h"
 #include "kit/private/transport/AcceptBackoff.h"
+#include "kit/private/transport/EventPoller.h"
 
 #include <memory>
-#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -61,8 +61,11 @@ private:
     struct Client;
     using Arrivals = std::vector<QueuedMessage>;
 
-    // Which descriptors this round polls; the poll's timeout in ms.
-    int PollSet(std::vector<pollfd>& polled, int wakeFd, bigtime_t now);
+    // Which descriptors this round waits on; the wait's timeout in ms.
+    int WatchSet(bigtime_t now);
+    void Watch(int fd, uint64_t tag, uint32_t events, uint32_t& watched);
+    bool WatchWake(int wakeFd);
+    static int Earliest(int timeout, int other);
     void CloseStalled(bigtime_t now);
     // Frames read earlier that did not fit, each client in turn.
     void TakeBacklogs(size_t limit, Arrivals& arrived);
@@ -77,9 +80,11 @@ private:
     std::string fSocketPath;
     std::shared_ptr<LooperPort> fPort;
     int fListenFd = -1;
+    EventPoller fPoller; // before the clients, which leave it as they go
     std::vector<std::unique_ptr<Client>> fClients;
-    std::vector<pollfd> fPolled;
-    std::vector<char> fChunk; // what one read brings
+    int fWakeFd = -1;           // the queue's, once watched
+    uint32_t fListenEvents = 0; // what the listening socket is watched for
+    std::vector<char> fChunk;   // what one read brings
     // What the next frame is decoded into; kept while no frame is complete,
     // so that a read ending inside a frame allocates nothing.
     std::unique_ptr<BMessage> fNextMessage;
@@ -87,6 +92,7 @@ private:
     int64 fBadFrames = 0;
     int64 fRefusedPeers = 0;
     int64 fStalledPeers = 0;
+    int64 fUnwatchedPeers = 0;
     AcceptBackoff fAcceptBackoff;
     bigtime_t fLastReport = 0;
 };

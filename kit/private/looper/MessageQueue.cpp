@@ -116,7 +116,8 @@ void MessageQueue::GatherFromSource(std::unique_lock<std::mutex>& guard, const D
     for (QueuedMessage& entry : fGathered)
         fEntries.push_back(std::move(entry));
     fGathered.clear();
-    fGatherDone.notify_all();
+    if (fDetachers > 0)
+        fGatherDone.notify_all();
 }
 
 void MessageQueue::TakeInto(std::deque<QueuedMessage>& batch)
@@ -152,7 +153,9 @@ bool MessageQueue::SetSource(QueueSource* source)
     fHasSource.store(source != nullptr, std::memory_order_relaxed);
     if (source == nullptr && fGathering) {
         NoteWake();
+        fDetachers++;
         fGatherDone.wait(guard, [this] { return !fGathering; });
+        fDetachers--;
     }
     return true;
 }

@@ -89,6 +89,7 @@ private:
     bool fGathering = false;             // the popping thread is inside fSource
     bool fSignalled = false;             // fWakeFd was written since the gather began
     std::condition_variable fGatherDone;
+    int fDetachers = 0; // threads waiting in SetSource for the gather to end
     int fWakeFd = -1;
     std::vector<QueuedMessage> fGathered;
 };

@@ -1,14 +1,22 @@
 #include "WindowIndex.h"
 
-ZentrelWin* WindowIndex::Find(const std::string& id) const
+ZentrelWin* WindowIndex::Find(std::string_view id)
 {
-    auto found = by_id.find(id);
-    return found == by_id.end() ? nullptr : found->second;
+    if (last != nullptr && id == last_id)
+        return last;
+    auto found = by_id.find(std::string(id));
+    if (found == by_id.end())
+        return nullptr;
+    last_id = id;
+    last = found->second;
+    return last;
 }
 
 void WindowIndex::Add(const std::string& id, ZentrelWin* window)
 {
     by_id[id] = window;
+    last_id = id;
+    last = window;
 }
 
 bool WindowIndex::Forget(const std::string& id, const ZentrelWin* window)
@@ -17,6 +25,8 @@ bool WindowIndex::Forget(const std::string& id, const ZentrelWin* window)
     if (found == by_id.end() || found->second != window)
         return false;
     by_id.erase(found);
+    if (window == last)
+        last = nullptr;
     return true;
 }
 

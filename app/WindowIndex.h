@@ -12,6 +12,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@ class ZentrelWin;
 
 class WindowIndex {
 public:
-    // The window registered under `id`, or null.
-    ZentrelWin* Find(const std::string& id) const;
+    // The window registered under `id`, or null. The last one found is
+    // kept aside: a client's messages mostly come in runs.
+    ZentrelWin* Find(std::string_view id);
     void Add(const std::string& id, ZentrelWin* window);
     // Drops `window` if it is the one registered under `id`.
     bool Forget(const std::string& id, const ZentrelWin* window);
@@ -33,6 +35,8 @@ public:
 
 private:
     std::unordered_map<std::string, ZentrelWin*> by_id;
+    std::string last_id;
+    ZentrelWin* last = nullptr; // registered under last_id
     std::mutex ended_lock;
     std::atomic<bool> any_ended{false}; // ended is not empty
     std::vector<std::pair<std::string, const ZentrelWin*>> ended;

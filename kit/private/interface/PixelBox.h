@@ -24,12 +24,15 @@ inline constexpr float kCoordLimit = 32767;
 // box's width and height cannot overflow; not a number is pixel 0.
 inline constexpr double kPixelLimit = 1 << 29;
 
+// floor(v + 0.5), clamped; the floor by truncation, since the library call
+// would cost more than the rest of a trace's stroke.
 inline int32 RoundCoord(float v)
 {
     if (std::isnan(v))
         return 0;
-    const double pixel = std::floor(static_cast<double>(v) + 0.5);
-    return static_cast<int32>(std::clamp(pixel, -kPixelLimit, kPixelLimit));
+    const double shifted = std::clamp(static_cast<double>(v) + 0.5, -kPixelLimit, kPixelLimit);
+    const auto toward_zero = static_cast<int32>(shifted);
+    return toward_zero - int32(static_cast<double>(toward_zero) > shifted);
 }
 
 inline float ClampCoord(float v)

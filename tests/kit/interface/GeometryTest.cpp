@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 TEST(Rect, SizesCountPixelsMinusOne)
@@ -122,6 +124,14 @@ TEST(PixelBox, ACoordinateRoundsHalfUpOnBothSidesOfZero)
         {1.5f, 2},   {2.5f, 3},   {93.5f, 94}, {-1e-7f, 0},  {-3.0f, -3},
     };
     for (const auto& [coordinate, pixel] : cases)
+        EXPECT_EQ(kit::RoundCoord(coordinate), pixel) << coordinate;
+    // Far from the origin, pixels stop at the limit; not a number is 0.
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<float, int32>> far = {
+        {-1e6f - 0.75f, -1000001}, {1e30f, 1 << 29},        {-1e30f, -(1 << 29)},
+        {infinity, 1 << 29},       {-infinity, -(1 << 29)}, {std::nanf(""), 0},
+    };
+    for (const auto& [coordinate, pixel] : far)
         EXPECT_EQ(kit::RoundCoord(coordinate), pixel) << coordinate;
     EXPECT_EQ(kit::ToPixelBox(BRect(-1.5f, -0.5f, 0.5f, 1.5f)), (kit::PixelBox{-1, 0, 1, 2}));
 }

@@ -48,11 +48,6 @@ void Rasterizer::Put(int32 x, int32 y)
         fSurface.Row32(y)[x] = value;
 }
 
-void Rasterizer::Touch(const PixelBox& box)
-{
-    fTouched = fTouched | (box & fClip);
-}
-
 void Rasterizer::Plot(int32 x, int32 y)
 {
     if (!fClip.Contains(x, y))
@@ -85,22 +80,21 @@ uint32 Rasterizer::SolidValue() const
     return fPattern.data[0] != 0 ? fHigh : fLow;
 }
 
-void Rasterizer::Line(IntPoint from, IntPoint to)
+// Every pixel of the Bresenham line inside the clip, both ends included.
+template <typename Write> void Rasterizer::Walk(IntPoint from, IntPoint to, Write write)
 {
-    Touch({std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
-           std::max(from.y, to.y)});
-    int32 dx = std::abs(to.x - from.x);
-    int32 dy = -std::abs(to.y - from.y);
-    int32 stepX = from.x < to.x ? 1 : -1;
-    int32 stepY = from.y < to.y ? 1 : -1;
+    const int32 dx = std::abs(to.x - from.x);
+    const int32 dy = -std::abs(to.y - from.y);
+    const int32 stepX = from.x < to.x ? 1 : -1;
+    const int32 stepY = from.y < to.y ? 1 : -1;
     int32 error = dx + dy;
     IntPoint at = from;
     for (;;) {
         if (fClip.Contains(at.x, at.y))
-            Put(at.x, at.y);
+            write(at.x, at.y);
         if (at.x == to.x && at.y == to.y)
             break;
-        int32 twice = 2 * error;
+        const int32 twice = 2 * error;
         if (twice >= dy) {
             error += dy;
             at.x += stepX;
@@ -109,6 +103,23 @@ void Rasterizer::Line(IntPoint from, IntPoint to)
             error += dx;
             at.y += stepY;
         }
+    }
+}
+
+void Rasterizer::Line(IntPoint from, IntPoint to)
+{
+    Touch({std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+           std::max(from.y, to.y)});
+    // A solid colour is stored straight, without the pattern's test per
+    // pixel: traces are drawn so, hundreds of segments a pulse.
+    if (!fSolid) {
+        Walk(from, to, [this](int32 x, int32 y) { Put(x, y); });
+    } else if (fSurface.space == B_CMAP8) {
+        const auto value = uint8(SolidValue());
+        Walk(from, to, [this, value](int32 x, int32 y) { fSurface.Row8(y)[x] = value; });
+    } else {
+        const uint32 value = SolidValue();
+        Walk(from, to, [this, value](int32 x, int32 y) { fSurface.Row32(y)[x] = value; });
     }
 }
 

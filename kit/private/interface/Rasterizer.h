@@ -59,7 +59,8 @@ private:
     uint32 ReadWord(const Surface& surface, int32 x, int32 y) const;
     void WriteWord(int32 x, int32 y, uint32 word);
     uint32 Value(rgb_color color) const;
-    void Touch(const PixelBox& box);
+    void Touch(const PixelBox& box) { fTouched = fTouched | (box & fClip); }
+    template <typename Write> void Walk(IntPoint from, IntPoint to, Write write);
 
     Surface fSurface;
     PixelBox fClip;

@@ -223,12 +223,19 @@ void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width,
     PixelBox area =
         PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} & fClip;
     const int32 channels[3] = {color.red, color.green, color.blue};
+    // Full coverage is the colour itself, whatever lies under it.
+    const uint32 opaque =
+        0xff000000u | uint32(color.red) << 16 | uint32(color.green) << 8 | uint32(color.blue);
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint8* row = coverage + ptrdiff_t(y - leftTop.y) * pitch;
         for (int32 x = area.left; x <= area.right; x++) {
             int32 alpha = row[x - leftTop.x];
             if (alpha == 0)
                 continue;
+            if (alpha == 255) {
+                WriteWord(x, y, opaque);
+                continue;
+            }
             uint32 under = ReadWord(fSurface, x, y);
             uint32 word = 0xff000000u;
             for (int32 c = 0; c < 3; c++) {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
@@ -30,6 +31,22 @@ void DumpSignal(int)
         char byte = 'd';
         [[maybe_unused]] ssize_t written = write(fd, &byte, 1);
     }
+}
+
+// Copies `count` pixels, made opaque, two at a time: a pulse presents most
+// of a window, and one word at a time the compiler leaves it unvectorised.
+void CopyOpaque(uint32* to, const uint32* from, int32 count)
+{
+    constexpr uint64 kOpaquePair = 0xff000000ff000000ull;
+    int32 x = 0;
+    for (; x + 2 <= count; x += 2) {
+        uint64 pair;
+        std::memcpy(&pair, from + x, sizeof pair);
+        pair |= kOpaquePair;
+        std::memcpy(to + x, &pair, sizeof pair);
+    }
+    if (x < count)
+        to[x] = from[x] | 0xff000000u;
 }
 
 int32 Layer(const WindowStyle& style)
@@ -242,8 +259,7 @@ void HeadlessDisplay::Present(NativeWindowId id, const uint32* pixels, int32 wid
     for (int32 y = std::max<int32>(area.top, 0); y < bottom; y++) {
         const uint32* from = pixels + size_t(y) * size_t(stride);
         uint32* to = window->pixels.data() + size_t(y) * size_t(window->frame.width);
-        for (int32 x = left; x < right; x++)
-            to[x] = from[x] | 0xff000000u;
+        CopyOpaque(to + left, from + left, right - left);
     }
     window->presents++;
     fChanged.notify_all();

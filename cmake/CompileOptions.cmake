@@ -28,3 +28,14 @@ endif()
 
 # Every program's --version prints the project's version.
 target_compile_definitions(zentrel_options INTERFACE ZENTREL_VERSION="${PROJECT_VERSION}")
+
+# The optimised builds are optimised across files too: a message passes
+# through the kit's libraries and the viewer's, and optimising them as one
+# program takes about a third off its cost. The sanitised and fuzzing builds
+# are left out, so that they report on the code as written.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$" AND NOT ZENTREL_SANITIZE
+   AND NOT ZENTREL_TSAN AND NOT ZENTREL_FUZZ)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT _whole_program LANGUAGES C CXX)
+  set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ${_whole_program})
+endif()

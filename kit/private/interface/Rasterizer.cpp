@@ -224,8 +224,7 @@ void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width,
         PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} & fClip;
     const int32 channels[3] = {color.red, color.green, color.blue};
     // Full coverage is the colour itself, whatever lies under it.
-    const uint32 opaque =
-        0xff000000u | uint32(color.red) << 16 | uint32(color.green) << 8 | uint32(color.blue);
+    const uint32 opaque = ColorWord(color);
     for (int32 y = area.top; y <= area.bottom; y++) {
         const uint8* row = coverage + ptrdiff_t(y - leftTop.y) * pitch;
         for (int32 x = area.left; x <= area.right; x++) {

@@ -20,7 +20,6 @@
 #include <memory>
 #include <string>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -59,9 +58,6 @@ struct Harness {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         Check(fd >= 0);
         Check(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0);
-        // A send that waits this long means the server stopped reading.
-        timeval timeout{5, 0};
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
         return fd;
     }
 
@@ -89,24 +85,28 @@ void Expect(const std::string& stream, std::map<std::string, int>& expected, siz
     }
 }
 
+// What the server has delivered so far: each message's bytes, and how many.
+struct Delivered {
+    std::map<std::string, int> messages;
+    size_t count = 0;
+};
+
 // Takes one round of delivered messages off the queue, waiting until
 // `deadline` for the first.
-size_t Drain(kit::LooperPort& port, const kit::Deadline& deadline,
-             std::map<std::string, int>& delivered)
+void Drain(kit::LooperPort& port, const kit::Deadline& deadline, Delivered& delivered)
 {
     std::deque<kit::QueuedMessage> batch;
     port.queue.PopAll(batch, deadline);
     for (auto& entry : batch)
-        delivered[Flattened(*entry.message)]++;
-    return batch.size();
+        delivered.messages[Flattened(*entry.message)]++;
+    delivered.count += batch.size();
 }
 
 // Sends all the bytes unless the server has closed the connection (after a
 // bad frame). The server reads only while the queue is being taken from, so
 // a full socket is drained a round at a time; a socket that stays full for
 // the whole patience means the server stopped reading.
-void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port,
-             std::map<std::string, int>& delivered, size_t& taken)
+void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port, Delivered& delivered)
 {
     const kit::Deadline patience = kit::Deadline::After(kPatience);
     while (size > 0) {
@@ -115,7 +115,7 @@ void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port,
             return;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             Check(!patience.HasPassed());
-            taken += Drain(port, kit::Deadline::After(10000), delivered);
+            Drain(port, kit::Deadline::After(10000), delivered);
             continue;
         }
         Check(sent > 0);
@@ -125,12 +125,11 @@ void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port,
 }
 
 // Takes delivered messages off the queue until `count` have come.
-void Collect(kit::LooperPort& port, size_t count, size_t taken,
-             std::map<std::string, int>& delivered)
+void Collect(kit::LooperPort& port, size_t count, Delivered& delivered)
 {
     const kit::Deadline deadline = kit::Deadline::After(kPatience);
-    while (taken < count && !deadline.HasPassed())
-        taken += Drain(port, deadline, delivered);
+    while (delivered.count < count && !deadline.HasPassed())
+        Drain(port, deadline, delivered);
 }
 
 } // namespace
@@ -142,27 +141,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 0; i < kConnections; i++)
         fds.push_back(harness->Connect());
     std::vector<std::string> streams(kConnections);
-    std::map<std::string, int> expected, delivered;
-    size_t taken = 0;
+    Delivered delivered;
     const char* bytes = reinterpret_cast<const char*>(data);
     for (size_t at = 0; at + 3 <= size;) {
         const size_t connection = uint8_t(bytes[at]) % kConnections;
         size_t length = uint8_t(bytes[at + 1]) | size_t(uint8_t(bytes[at + 2])) << 8;
         at += 3;
         length = std::min(length, size - at);
-        SendAll(fds[connection], bytes + at, length, *harness->port, delivered, taken);
+        SendAll(fds[connection], bytes + at, length, *harness->port, delivered);
         streams[connection].append(bytes + at, length);
         at += length;
     }
     for (int fd : fds)
         close(fd);
 
+    std::map<std::string, int> expected;
     size_t count = 0;
     for (const std::string& stream : streams)
         Expect(stream, expected, count);
-    Collect(*harness->port, count, taken, delivered);
+    Collect(*harness->port, count, delivered);
     // Nothing lost, nothing made up; what a later input brings would show
     // as more than expected there.
-    Check(delivered == expected);
+    Check(delivered.messages == expected);
     return 0;
 }

@@ -77,16 +77,20 @@ void QuitSignals::Caught(int)
     errno = saved;
 }
 
-// Waits in poll() before each read: a sanitizer that defers a signal
-// handler to the thread's next library call runs it at once in a poll, but
-// not in a read, which would then wait for the handler's byte for ever.
+// Reads only once poll() says there is a byte: a sanitizer that defers a
+// signal handler to the thread's next library call runs it in a poll, but
+// not in a read, which would then wait for the handler's byte for ever. So
+// a poll that a signal interrupts is followed by another poll, not a read.
 void QuitSignals::Relay()
 {
     char byte;
     for (;;) {
         pollfd readable{sPipe[0], POLLIN, 0};
-        if (poll(&readable, 1, -1) < 0 && errno != EINTR)
+        const int ready = poll(&readable, 1, -1);
+        if (ready < 0 && errno != EINTR)
             return;
+        if (ready <= 0)
+            continue;
         const ssize_t count = read(sPipe[0], &byte, 1);
         if (count < 0 && errno == EINTR)
             continue;

@@ -1,6 +1,7 @@
 #include "ZentrelApp.h"
 
 #include "MessageCodes.h"
+#include "StatProtocol.h"
 #include "ZentrelWin.h"
 
 #include <Message.h>
@@ -8,7 +9,7 @@
 
 #include <cstdio>
 
-const char* const kZentrelSignature = "application/x-vnd.tolvek-zentrel";
+const char* const kZentrelSignature = stat_protocol::kViewerSignature;
 
 ZentrelApp::ZentrelApp() : BApplication(kZentrelSignature), windows(false) {}
 
@@ -30,7 +31,8 @@ void ZentrelApp::MessageReceived(BMessage* message)
 
 void ZentrelApp::StatMessageReceived(BMessage* message)
 {
-    const char* id = message->what == STAT_MSG ? message->FindString("id", 0) : nullptr;
+    const char* id =
+        message->what == STAT_MSG ? message->FindString(stat_protocol::kIdField, 0) : nullptr;
     if (id == nullptr) {
         printf("received stat-msg without id\n");
         fflush(stdout);

@@ -13,7 +13,7 @@ add_library(zentrel_core STATIC ${ZENTREL_CORE_SOURCES})
 target_include_directories(zentrel_core PUBLIC
   ${PROJECT_SOURCE_DIR}/app ${PROJECT_SOURCE_DIR}/window
   ${PROJECT_SOURCE_DIR}/probe ${PROJECT_SOURCE_DIR}/support)
-target_link_libraries(zentrel_core PUBLIC kit_headers zentrel_options)
+target_link_libraries(zentrel_core PUBLIC kit_headers zentrel_protocol zentrel_options)
 
 # The label texts of a probe row, for fuzz/label_text.cpp.
 add_library(fuzz_deps_label_text INTERFACE)

@@ -4,14 +4,16 @@
 #ifndef ZENTREL_MESSAGE_CODES_H
 #define ZENTREL_MESSAGE_CODES_H
 
+#include "StatProtocol.h"
+
 #include <SupportDefs.h>
 
 enum : uint32 {
-    STAT_MSG = 'stat',     // one batch of named samples from one client
-    MODE_OFF = 'm_of',     // no trace
-    MODE_SCROLL = 'm_sc',  // the most recent samples; every new probe starts here
-    MODE_ALL = 'm_al',     // the whole history spread over the graph's width
-    MODE_AVERAGE = 'm_av', // a running mean over the history
+    STAT_MSG = stat_protocol::kStatCode, // one batch of named samples from one client
+    MODE_OFF = 'm_of',                   // no trace
+    MODE_SCROLL = 'm_sc',                // the most recent samples; every new probe starts here
+    MODE_ALL = 'm_al',                   // the whole history spread over the graph's width
+    MODE_AVERAGE = 'm_av',               // a running mean over the history
 
     // Within the application: a window has ended (WindowIndex holds which).
     WINDOW_GONE = 'zwgn',

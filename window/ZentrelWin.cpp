@@ -11,16 +11,10 @@
 #include <Message.h>
 #include <Screen.h>
 
+#include <algorithm>
 #include <cmath>
 
 BPoint ZentrelWin::WinPos(0, 0);
-
-namespace {
-
-const float kMinPulseRate = 50000;
-const float kMaxPulseRate = 1000000;
-
-} // namespace
 
 ZentrelWin::ZentrelWin(BRect frame, const char* title)
     : BWindow(frame, title, B_MODAL_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
@@ -103,30 +97,27 @@ void ZentrelWin::MessageReceived(BMessage* message)
     Unlock();
 }
 
-// A pulse rate is clamped to 50000..1000000 µs and truncated to whole
+// A pulse rate is clamped to the protocol's range and truncated to whole
 // microseconds; one that is not a number is ignored. Its value leaves the
 // message either way, so that it makes no probe.
 void ZentrelWin::ApplyPulseRate(BMessage* message)
 {
     float rate;
-    if (message->FindFloat("pulse_rate", &rate) != B_OK)
+    if (message->FindFloat(stat_protocol::kPulseRateField, &rate) != B_OK)
         return;
     if (!std::isnan(rate)) {
-        if (rate < kMinPulseRate)
-            rate = kMinPulseRate;
-        if (rate > kMaxPulseRate)
-            rate = kMaxPulseRate;
+        rate = std::clamp(rate, stat_protocol::kMinPulseRate, stat_protocol::kMaxPulseRate);
         if (double(PulseRate()) != double(rate))
             SetPulseRate(bigtime_t(rate));
     }
-    message->RemoveData("pulse_rate", 0);
+    message->RemoveData(stat_protocol::kPulseRateField, 0);
 }
 
 // A window given a position stays where its client puts it.
 void ZentrelWin::ApplyPosition(BMessage* message)
 {
     BPoint where;
-    if (message->FindPoint("window_position", &where) != B_OK)
+    if (message->FindPoint(stat_protocol::kWindowPositionField, &where) != B_OK)
         return;
     LeaveColumn();
     if (Frame().LeftTop() != where)

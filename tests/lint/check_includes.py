@@ -2,7 +2,9 @@
 """Fails when an #include crosses a layer the wrong way.
 
 The layers, from the top: the viewer (app > window > probe > support, and
-resources), the tools, the kit's public headers (interface > app > support),
+resources), the tools, the protocol's words (protocol/, which the viewer and
+the tools share and which includes the standard library alone), the kit's
+public headers (interface > app > support),
 the kit's internals (kit/private/...), the backends (kit/backend/...).
 docs/architecture.md draws them and states the rule; the table below is
 that rule. Usage: check_includes.py SOURCE_ROOT
@@ -49,6 +51,8 @@ def classify(root, path):
         return None  # a build-time program that renders the icon files, like bench/
     if parts[0] in VIEWER or parts[0] == "resources":
         return ("viewer", parts[0])
+    if parts[0] == "protocol":
+        return ("protocol",)
     if parts[0] == "tools":
         return ("tool", parts[1] if len(parts) > 2 else "")
     if parts[0] != "kit" or len(parts) < 3:
@@ -74,6 +78,8 @@ def target(root, source, quote, name):
         here = os.path.dirname(source)
         if os.path.exists(os.path.join(root, here, name)):
             return ("local",)
+        if os.path.exists(os.path.join(root, "protocol", name)):
+            return ("protocol",)
         for folder in VIEWER + ["resources"]:
             if os.path.exists(os.path.join(root, folder, name)):
                 return ("viewer", folder)
@@ -86,6 +92,10 @@ def allowed(layer, to):
     kind = layer[0]
     if to[0] in ("system", "local"):
         return True
+    if kind == "protocol":
+        return False
+    if to[0] == "protocol":
+        return kind in ("viewer", "tool")
     if kind == "viewer":
         if to[0] == "public":
             return True
@@ -128,7 +138,7 @@ def allowed(layer, to):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "."
     failures = []
-    for top in VIEWER + ["resources", "tools", "kit"]:
+    for top in VIEWER + ["resources", "tools", "protocol", "kit"]:
         for folder, _, files in os.walk(os.path.join(root, top)):
             for file in sorted(files):
                 if not file.endswith((".h", ".cpp")):

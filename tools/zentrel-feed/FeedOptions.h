@@ -4,6 +4,7 @@
 
 #include "LineParser.h"
 #include "SampleBatch.h"
+#include "StatProtocol.h"
 
 #include <optional>
 #include <string>
@@ -21,7 +22,7 @@ struct FeedOptions {
     bool tee = false;
     bool noStart = false;
     bool verbose = false;
-    std::string signature = "application/x-vnd.tolvek-zentrel";
+    std::string signature = stat_protocol::kViewerSignature;
     std::vector<std::string> inputs; // "-" is standard input
     bool help = false;
     bool version = false;

@@ -1,6 +1,6 @@
 #include "ProbeTable.h"
 
-#include "ReservedFields.h"
+#include "StatProtocol.h"
 #include "WireSizes.h"
 
 int32 ProbeTable::Find(std::string_view name)
@@ -11,7 +11,7 @@ int32 ProbeTable::Find(std::string_view name)
     // A reserved name, or one that an earlier name took as its field (vmstat's
     // "id" is "id_"), gets underscores until its field is a probe's own.
     std::string field(name);
-    while (IsReservedField(field) || fTakenFields.count(field) != 0)
+    while (stat_protocol::IsReservedField(field) || fTakenFields.count(field) != 0)
         field += '_';
     if (field.size() > wire::kMaxNameLength || field.find('\0') != std::string::npos)
         return kNoProbe;

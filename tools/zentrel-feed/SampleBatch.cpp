@@ -1,15 +1,15 @@
 #include "SampleBatch.h"
 
+#include "StatProtocol.h"
 #include "WireSizes.h"
 
 #include <string_view>
 
 namespace {
 
-constexpr uint32 kStatMessage = 'stat';
-constexpr std::string_view kIdField = "id";
-constexpr std::string_view kPulseRateField = "pulse_rate";
-constexpr std::string_view kPositionField = "window_position";
+using stat_protocol::kIdField;
+using stat_protocol::kPulseRateField;
+using stat_protocol::kWindowPositionField;
 
 // A field's header, item size (or value length) and name; its values come
 // on top.
@@ -18,17 +18,17 @@ constexpr size_t FieldBytes(std::string_view name, size_t valueBytes)
     return wire::kFieldHeaderSize + sizeof(uint32) + name.size() + valueBytes;
 }
 
-constexpr size_t kSettingsBytes =
-    FieldBytes(kPulseRateField, sizeof(float)) + FieldBytes(kPositionField, 2 * sizeof(float));
+constexpr size_t kSettingsBytes = FieldBytes(kPulseRateField, sizeof(float)) +
+                                  FieldBytes(kWindowPositionField, 2 * sizeof(float));
 
 } // namespace
 
 void SampleBatch::WindowSettings::AddTo(BMessage* message) const
 {
     if (pulseRate.has_value())
-        message->AddFloat(kPulseRateField.data(), *pulseRate);
+        message->AddFloat(kPulseRateField, *pulseRate);
     if (position.has_value())
-        message->AddPoint(kPositionField.data(), *position);
+        message->AddPoint(kWindowPositionField, *position);
 }
 
 SampleBatch::SampleBatch(std::string id, size_t maxBytes) : fId(std::move(id)), fMaxBytes(maxBytes)
@@ -63,8 +63,8 @@ bool SampleBatch::Add(const ProbeTable& probes, int32 probe, float value)
 
 BMessage SampleBatch::Take()
 {
-    BMessage message(kStatMessage);
-    message.AddString(kIdField.data(), fId.c_str());
+    BMessage message(stat_protocol::kStatCode);
+    message.AddString(kIdField, fId.c_str());
     for (Field& field : fFields) {
         for (float value : field.values)
             message.AddFloat(field.name.c_str(), value);

@@ -1,6 +1,6 @@
 #include "WindowBook.h"
 
-#include "ReservedFields.h"
+#include "StatProtocol.h"
 #include "TerminalText.h"
 
 #include <cmath>
@@ -64,7 +64,7 @@ std::vector<StatGroup> WindowBook::Apply(const std::vector<Reading>& readings, d
     std::vector<StatGroup> updates;
     StringMap<size_t> leftOut;
     for (const Reading& reading : readings) {
-        if (IsReservedField(reading.probe))
+        if (stat_protocol::IsReservedField(reading.probe))
             continue;
         const auto [update, added] = updateOf.try_emplace(reading.window, updates.size());
         if (added)

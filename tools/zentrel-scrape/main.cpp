@@ -2,6 +2,7 @@
 // in the Zentrel viewer.
 #include "ScrapeOptions.h"
 #include "Scraper.h"
+#include "StatProtocol.h"
 #include "TargetUrl.h"
 #include "ViewerLauncher.h"
 #include "ViewerLink.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const char* const kSignature = "application/x-vnd.tolvek-zentrel";
+const char* const kSignature = stat_protocol::kViewerSignature;
 
 std::atomic<bool> gStop{false}; // lock-free, so a signal handler may set it
 

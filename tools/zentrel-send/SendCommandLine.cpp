@@ -1,5 +1,7 @@
 #include "SendCommandLine.h"
 
+#include "StatProtocol.h"
+
 #include <Point.h>
 
 #include <algorithm>
@@ -7,11 +9,11 @@
 #include <climits>
 #include <cstdlib>
 
-const char* const SendCommandLine::kDefaultSignature = "application/x-vnd.tolvek-zentrel";
+const char* const SendCommandLine::kDefaultSignature = stat_protocol::kViewerSignature;
 
 namespace {
 
-const uint32 kDefaultWhat = 'stat';
+const uint32 kDefaultWhat = stat_protocol::kStatCode;
 
 std::vector<std::string> Split(const std::string& text, char separator)
 {
@@ -98,9 +100,9 @@ bool ParseWhat(std::string text, uint32* what)
 
 std::string DefaultType(const std::string& name)
 {
-    if (name == "id")
+    if (name == stat_protocol::kIdField)
         return "string";
-    if (name == "window_position")
+    if (name == stat_protocol::kWindowPositionField)
         return "point";
     return "float";
 }
@@ -137,7 +139,8 @@ status_t SendCommandLine::Parse(const std::vector<std::string>& arguments)
 // and the request to quit.
 status_t SendCommandLine::CheckForViewer()
 {
-    static const uint32 kViewerCodes[] = {'stat', 'm_of', 'm_sc', 'm_al', 'm_av', '_QRQ'};
+    static const uint32 kViewerCodes[] = {
+        stat_protocol::kStatCode, 'm_of', 'm_sc', 'm_al', 'm_av', '_QRQ'};
     if (std::find(std::begin(kViewerCodes), std::end(kViewerCodes), fMessage.what) ==
         std::end(kViewerCodes))
         return Fail("Zentrel knows no such message code (stat, m_of, m_sc, m_al, m_av, _QRQ)");
@@ -148,15 +151,16 @@ status_t SendCommandLine::CheckForViewer()
 status_t SendCommandLine::CheckStat()
 {
     type_code type;
-    if (fMessage.GetInfo("id", &type) != B_OK)
+    if (fMessage.GetInfo(stat_protocol::kIdField, &type) != B_OK)
         return Fail("the message has no \"id\", so Zentrel would drop it");
     if (type != B_STRING_TYPE)
         return Fail("\"id\" is not a string, so Zentrel would drop the message");
     if (fMessage.CountNames(B_ANY_TYPE) < 2)
         return Fail("the message has no fields besides \"id\", so Zentrel would show nothing");
-    if (fMessage.GetInfo("pulse_rate", &type) == B_OK && type != B_FLOAT_TYPE)
+    if (fMessage.GetInfo(stat_protocol::kPulseRateField, &type) == B_OK && type != B_FLOAT_TYPE)
         return Fail("\"pulse_rate\" is not a float, so Zentrel would show it as a probe");
-    if (fMessage.GetInfo("window_position", &type) == B_OK && type != B_POINT_TYPE)
+    if (fMessage.GetInfo(stat_protocol::kWindowPositionField, &type) == B_OK &&
+        type != B_POINT_TYPE)
         return Fail("\"window_position\" is not a point, so Zentrel would ignore it");
     return B_OK;
 }

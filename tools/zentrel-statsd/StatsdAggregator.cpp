@@ -1,7 +1,7 @@
 #include "StatsdAggregator.h"
 
 #include "LineParser.h"
-#include "ReservedFields.h"
+#include "StatProtocol.h"
 
 StatsdAggregator::StatsdAggregator(AggregatorSettings settings, Complaint onBadLine,
                                    Complaint onDroppedSeries)
@@ -146,7 +146,7 @@ std::optional<size_t> StatsdAggregator::NamedSeries(const StatsdLine& line, cons
 
 std::optional<size_t> StatsdAggregator::NewSeries(const StatsdLine& line, const char** reason)
 {
-    if (line.type != MetricType::Timer && IsReservedField(fProbeName)) {
+    if (line.type != MetricType::Timer && stat_protocol::IsReservedField(fProbeName)) {
         *reason = "reserved probe name";
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #define ZENTREL_STATSD_OPTIONS_H
 
 #include "ListenAddress.h"
+#include "StatProtocol.h"
 #include "StatsdAggregator.h"
 
 #include <optional>
@@ -20,7 +21,7 @@ struct StatsdOptions {
     bool self = false;
     bool noStart = false;
     int tcpTimeoutMs = 10000; // a partial TCP line older than this closes its connection
-    std::string signature = "application/x-vnd.tolvek-zentrel";
+    std::string signature = stat_protocol::kViewerSignature;
     bool help = false;
     bool version = false;
 

@@ -2,6 +2,8 @@
 #ifndef ZENTREL_SYSMON_OPTIONS_H
 #define ZENTREL_SYSMON_OPTIONS_H
 
+#include "StatProtocol.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,7 +11,7 @@
 struct SysmonOptions {
     double interval = 1.0;     // seconds between rounds
     std::optional<long> count; // rounds to send before exiting; forever when unset
-    std::string signature = "application/x-vnd.tolvek-zentrel";
+    std::string signature = stat_protocol::kViewerSignature;
     bool help = false;
     bool version = false;
 

@@ -11,10 +11,11 @@ import pytest
 import zentrel
 from flat_bytes import FlatBytes, framed
 from kit_helpers import run_printer
+from zentrel import protocol
 from zentrel import wireformat as wf
 from zentrel.stat_encoder import StatEncoder, window_samples
 
-STAT = wf.STAT
+STAT = protocol.STAT
 
 
 def _number(value: float) -> str:

@@ -8,8 +8,8 @@ import os
 import stat
 
 from .errors import NotRunning
+from .protocol import SIGNATURE
 
-SIGNATURE = "application/x-vnd.tolvek-zentrel"
 # sizeof(sockaddr_un::sun_path) on Linux, the terminating NUL included.
 _SOCKET_PATH_ROOM = 108
 _PLAIN = frozenset("abcdefghijklmnopqrstuvwxyz0123456789.-+")

@@ -9,10 +9,8 @@ from . import wireformat as wf
 from .encoder import field_header, framed_header
 from .floats import float32_samples
 from .message import encode_name, encode_string
+from .protocol import ID, PULSE_RATE, STAT, WINDOW_POSITION
 
-# Names the 'stat' message gives a meaning of its own.
-_ID = "id"
-_WINDOW_POSITION = "window_position"
 _NAME_CACHE_LIMIT = 4096
 _FIELD_HEADER = wf.FIXED_FIELD_HEADER
 _PACK_ONE = struct.Struct("<f").pack
@@ -37,7 +35,7 @@ def check_field_name(name: Any) -> bytes:
         raise TypeError(f"field name {name!r} is not a str")
     if not name:
         raise ValueError("a field name is empty")
-    if name in (_ID, _WINDOW_POSITION):
+    if name in (ID, WINDOW_POSITION):
         raise ValueError(f"field {name!r} is not a float field: the Client sets it")
     return encode_name(name)
 
@@ -45,7 +43,7 @@ def check_field_name(name: Any) -> bytes:
 class StatEncoder:
     def __init__(self, window_id: str, limit: int = wf.MAX_MESSAGE_SIZE):
         value = encode_string(window_id, "window id")
-        name = _ID.encode()
+        name = ID.encode()
         self._id_field = field_header(wf.STRING, name, 1) + wf.U32.pack(len(value)) + value
         self._room = limit - wf.HEADER_SIZE - len(self._id_field)
         if self._room <= 0:
@@ -93,7 +91,7 @@ class StatEncoder:
             length += len(head) + 4
         if length - wf.HEADER_SIZE - len(self._id_field) > self._room:
             return None
-        blocks[0] = framed_header(length, wf.STAT, len(fields) + 1)
+        blocks[0] = framed_header(length, STAT, len(fields) + 1)
         return blocks
 
     def frames(self, fields: Iterable[Samples]) -> List[List[Any]]:
@@ -134,7 +132,7 @@ class StatEncoder:
         if size > self._room:
             return None
         length = wf.HEADER_SIZE + len(self._id_field) + size
-        blocks[0] = framed_header(length, wf.STAT, len(fields) + 1)
+        blocks[0] = framed_header(length, STAT, len(fields) + 1)
         return blocks
 
 
@@ -160,10 +158,10 @@ def window_samples(pulse_rate: Any, position: Any) -> Tuple[Samples, ...]:
     """The fields that steer a window: "pulse_rate" and "window_position"."""
     extra = []
     if pulse_rate is not None:
-        data, count = float32_samples("pulse_rate", pulse_rate)
+        data, count = float32_samples(PULSE_RATE, pulse_rate)
         if count != 1:
             raise TypeError(f"pulse_rate: {pulse_rate!r} is not one number")
-        extra.append(Samples(b"pulse_rate", wf.FLOAT, 4, data, 1))
+        extra.append(Samples(PULSE_RATE.encode(), wf.FLOAT, 4, data, 1))
     if position is not None:
-        extra.append(point_samples(_WINDOW_POSITION, position))
+        extra.append(point_samples(WINDOW_POSITION, position))
     return tuple(extra)

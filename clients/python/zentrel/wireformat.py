@@ -30,7 +30,6 @@ FIELD_HEADER = struct.Struct("<IBBHI")
 FIXED_FIELD_HEADER = struct.Struct("<IBBHII")
 U32 = struct.Struct("<I")
 
-STAT = four_cc("stat")
 
 
 class Kind(enum.Enum):

@@ -14,7 +14,6 @@
 #include <StringView.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -57,22 +56,18 @@ bool IsModeCode(uint32 what)
 
 Probe::Probe(const char* probeName, int32 initialCapacity)
     : BView(ProbeFrame, probeName, B_FOLLOW_NONE, B_WILL_DRAW | B_PULSE_NEEDED),
-      name(strdup(probeName)), values(nullptr),
-      capacity(initialCapacity > 0 ? initialCapacity : 16), count(0), min_value(FLT_MAX),
-      max_value(-FLT_MAX), mode(MODE_SCROLL), range_changed(false), shown_count(0),
+      name(strdup(probeName)), series(initialCapacity), mode(MODE_SCROLL), shown_count(0),
       color_view(nullptr), name_view(nullptr), range_view(nullptr), value_view(nullptr),
       mode_field(nullptr), mode_menu(nullptr), trace(nullptr)
 {
     const float height = ProbeFrame.Height();
     ProbeFrame.OffsetBy(0, height + 3);
     const int32 number = creation_number.fetch_add(1) + 1;
-    BufferCare();
     BuildRow(height, SequenceColor(number));
 }
 
 Probe::~Probe()
 {
-    free(values);
     free(name);
     delete trace;
 }
@@ -146,7 +141,7 @@ void Probe::AttachedToWindow()
 // colour it takes from its parent has changed.
 void Probe::Pulse()
 {
-    if (range_changed || count != shown_count ||
+    if (series.RangeChanged() || series.Count() != shown_count ||
         (Parent() != nullptr && Parent()->ViewColor() != ViewColor()))
         Invalidate();
 }
@@ -155,138 +150,37 @@ void Probe::Pulse()
 // sample has arrived since it was set.
 void Probe::Draw(BRect)
 {
-    if (range_changed && count > 0) {
-        range_changed = false;
-        range_view->SetText(TextFor(range_view).Range(min_value, max_value).c_str());
+    const int32 count = series.Count();
+    if (series.RangeChanged() && count > 0) {
+        series.RangeShown();
+        range_view->SetText(TextFor(range_view).Range(series.Min(), series.Max()).c_str());
     }
     if (count > 0 && count != shown_count) {
         shown_count = count;
-        value_view->SetText(TextFor(value_view).Value(values[count - 1]).c_str());
+        value_view->SetText(TextFor(value_view).Value(series.Sample(count - 1)).c_str());
     }
     if (Parent() != nullptr)
         SetViewColor(Parent()->ViewColor());
 }
 
-// The series
-
-// Doubles the capacity until a free element follows the samples and moves
-// the buffer there; false, with the buffer as it was, when that cannot be done.
-bool Probe::GrowBuffer()
-{
-    int32 wanted = capacity;
-    while (count >= wanted) {
-        if (wanted > INT32_MAX / 2)
-            return false;
-        wanted *= 2;
-    }
-    void* grown = realloc(values, size_t(wanted) * sizeof(float));
-    if (grown == nullptr)
-        return false;
-    values = static_cast<float*>(grown);
-    capacity = wanted;
-    return true;
-}
-
-double Probe::Normalised(double value) const
-{
-    const double r = (value - double(min_value)) / (double(max_value) - double(min_value));
-    if (r >= 0.0 && r <= 1.0)
-        return r == 0.0 ? 0.0 : r;
-    return 0.5;
-}
-
-float Probe::GetValue(long n) const
-{
-    return float(Normalised(Newest(n)));
-}
-
-float Probe::GetValue(float a) const
-{
-    return float(Normalised(Interpolated(a)));
-}
-
-float Probe::AvgValue(float x) const
-{
-    return float(Normalised(MeanOfOldest(x)));
-}
-
-// The n-th newest sample, clamped to the history; 0 without samples.
-double Probe::Newest(long n) const
-{
-    if (count < 1)
-        return 0;
-    return values[std::clamp<long>(long(count) - n, 0, count - 1)];
-}
-
-// The sample at fraction `a` of the history from the newest, interpolated.
-double Probe::Interpolated(float a) const
-{
-    if (!(a >= 0.0f && a <= 1.0f))
-        a = 0.5f;
-    if (count < 1)
-        return 0;
-    const double h = std::max(0.0, count - (double(a) * count + 1.0));
-    const int32 i = int32(h);
-    const double f = h - i;
-    return f == 0.0 ? double(values[i]) : (1.0 - f) * values[i] + f * values[i + 1];
-}
-
-double Probe::MeanOfOldest(float x) const
-{
-    const double a = double(x) * count;
-    const int32 m = SummedCount(a);
-    const double sum = m > 0 ? SumOfOldest(m) : 0.0;
-    return sum / a;
-}
-
 bool Probe::ShownValue(int32 i, int32 points, float* value) const
 {
-    if (count < 1 || points < 1 || mode == MODE_OFF)
+    if (series.Count() < 1 || points < 1 || mode == MODE_OFF)
         return false;
     i = std::clamp(i, 0, points - 1);
     switch (mode) {
     case MODE_SCROLL:
-        *value = float(Newest(long(points - i)));
+        *value = float(series.Newest(long(points - i)));
         return true;
     case MODE_ALL:
-        *value = float(Interpolated(float(points - i) / float(points)));
+        *value = float(series.Interpolated(float(points - i) / float(points)));
         return true;
     case MODE_AVERAGE:
-        *value = float(MeanOfOldest(AverageFraction(i, points)));
+        *value = float(series.MeanOfOldest(AverageFraction(i, points)));
         return true;
     default:
         return false;
     }
-}
-
-// How many of the oldest samples an average over `a` samples adds up: every
-// index below a.
-int32 Probe::SummedCount(double a) const
-{
-    return a > 0 ? int32(std::min<double>(std::ceil(a), count)) : 0;
-}
-
-// The sum of values[0 .. m - 1], added in index order in double precision:
-// the stored block sums are the very partial sums of that loop.
-double Probe::SumOfOldest(int32 m) const
-{
-    int32 block = m / kSumBlock;
-    try {
-        while (int32(prefix_sums.size()) <= block) {
-            const int32 b = int32(prefix_sums.size());
-            double sum = b == 0 ? 0.0 : prefix_sums[b - 1];
-            for (int32 i = (b - 1) * kSumBlock; b > 0 && i < b * kSumBlock; i++)
-                sum += values[i];
-            prefix_sums.push_back(sum);
-        }
-    } catch (const std::bad_alloc&) {
-        // No room for more block sums: add the rest one by one.
-        block = std::min(block, int32(prefix_sums.size()) - 1);
-    }
-    double sum = block >= 0 ? prefix_sums[block] : 0.0;
-    for (int32 i = std::max(block, 0) * kSumBlock; i < m; i++)
-        sum += values[i];
-    return sum;
 }
 
 // The trace
@@ -319,7 +213,7 @@ void Probe::DodrawOsci(BView* target)
         return;
     delete trace;
     trace = polygon;
-    traced_count = count;
+    traced_count = series.Count();
     traced_mode = mode;
     StrokeTrace(target, color_view->ViewColor());
 }
@@ -353,14 +247,14 @@ double Probe::PointValue(int32 i, int32 points)
 // arrived since (or rebuilt from the block sums when many did).
 float Probe::AverageAt(int32 i, int32 points)
 {
-    const double a = double(AverageFraction(i, points)) * count;
-    const int32 m = SummedCount(a);
+    const double a = double(AverageFraction(i, points)) * series.Count();
+    const int32 m = series.SummedCount(a);
     RunningSum& running = average_sums[i];
-    if (m < running.summed || m - running.summed > kSumBlock)
-        running = RunningSum{m, SumOfOldest(m)};
+    if (m < running.summed || m - running.summed > Series::SumBlock())
+        running = RunningSum{m, series.SumOfOldest(m)};
     for (; running.summed < m; running.summed++)
-        running.sum += values[running.summed];
-    return float(Normalised(running.sum / a));
+        running.sum += series.Sample(running.summed);
+    return float(series.Normalised(running.sum / a));
 }
 
 // One running sum per point of the average trace; false when there is no

@@ -8,6 +8,8 @@
 #ifndef ZENTREL_PROBE_H
 #define ZENTREL_PROBE_H
 
+#include "Series.h"
+
 #include <GraphicsDefs.h>
 #include <Rect.h>
 #include <SupportDefs.h>
@@ -35,20 +37,17 @@ public:
     const char* Name() const;
     rgb_color Color() const;
 
-    // The series.
-    void AddValue(float value);
-    void BufferCare();
-    // The n-th newest sample (n >= 1), normalised to 0..1 over the range.
-    float GetValue(long n) const;
-    // The sample at fraction `a` of the history counted back from the
-    // newest, interpolated between neighbours, normalised.
-    float GetValue(float a) const;
-    // The mean of the oldest fraction `x` of the history (x <= 1), normalised.
-    float AvgValue(float x) const;
+    // The series (see Series for the readers).
+    void AddValue(float value) { series.AddValue(value); }
+    void BufferCare() { series.BufferCare(); }
+    float GetValue(long n) const { return series.GetValue(n); }
+    float GetValue(float a) const { return series.GetValue(a); }
+    float AvgValue(float x) const { return series.AvgValue(x); }
+    const Series& Samples() const { return series; }
 
     // The samples as they arrived.
-    int32 CountSamples() const { return count; }
-    float Sample(int32 index) const { return values[index]; }
+    int32 CountSamples() const { return series.Count(); }
+    float Sample(int32 index) const { return series.Sample(index); }
     // The sample that point i of a trace of `points` points shows in the
     // current mode, as it arrived (not normalised); false when the trace is
     // off or there is no sample.
@@ -61,7 +60,7 @@ public:
     // latest sample or mode change.
     bool TraceStale() const
     {
-        return trace == nullptr || traced_count != count || traced_mode != mode;
+        return trace == nullptr || traced_count != series.Count() || traced_mode != mode;
     }
 
     // The frame that the next probe takes; each probe takes it and moves it
@@ -73,16 +72,9 @@ public:
 private:
     friend class ProbeInspector; // tests read the series and the trace
 
-    double Normalised(double value) const;
-    double Newest(long n) const;
-    double Interpolated(float a) const;
-    double MeanOfOldest(float x) const;
-    double SumOfOldest(int32 m) const;
-    int32 SummedCount(double a) const;
     static float AverageFraction(int32 i, int32 points);
     float AverageAt(int32 i, int32 points);
     bool KeepAverageSums(int32 points);
-    bool GrowBuffer();
     void BuildRow(float height, rgb_color color);
     void BuildModeMenu(float height);
     static BPolygon* NewPolygon(const BPoint* points, int32 count);
@@ -90,13 +82,8 @@ private:
     void StrokeTrace(BView* target, rgb_color color);
 
     char* name;
-    float* values;
-    int32 capacity;
-    int32 count;
-    float min_value;
-    float max_value;
+    Series series;
     uint32 mode;
-    bool range_changed;
     int32 shown_count; // how many samples there were when the value label was set
     ColorView* color_view;
     BStringView* name_view;
@@ -109,13 +96,6 @@ private:
     int32 traced_count = 0;
     uint32 traced_mode = 0;
 
-    // Running sums of the samples, in index order, at every
-    // kSumBlock-th index: prefix_sums[b] is the sum of values[0 .. b * kSumBlock - 1].
-    // Samples never change, so the sums stay valid and only grow; they let a
-    // mean over any prefix cost at most kSumBlock additions.
-    static constexpr int32 kSumBlock = 16;
-    mutable std::vector<double> prefix_sums;
-
     // For each point of the last average trace, how many of the oldest
     // samples its mean covered and their sum. Samples only arrive, so the
     // next pass extends each sum by what came since: a pass costs the points
@@ -126,34 +106,5 @@ private:
     };
     std::vector<RunningSum> average_sums;
 };
-
-// Appending is the hot path of every message: inline.
-inline void Probe::AddValue(float value)
-{
-    if (values == nullptr || count >= capacity) {
-        // An earlier growth failed: try again, and drop the sample if there
-        // is still no room for it.
-        BufferCare();
-        if (values == nullptr || count >= capacity)
-            return;
-    }
-    if (value > max_value) {
-        max_value = value;
-        range_changed = true;
-    }
-    if (value < min_value) {
-        min_value = value;
-        range_changed = true;
-    }
-    values[count] = value;
-    count++;
-    BufferCare();
-}
-
-inline void Probe::BufferCare()
-{
-    if (values == nullptr || count >= capacity)
-        GrowBuffer();
-}
 
 #endif

@@ -15,13 +15,13 @@
 class ProbeInspector {
 public:
     explicit ProbeInspector(const Probe& probe) : p(probe) {}
-    int32 Count() const { return p.count; }
-    int32 Capacity() const { return p.capacity; }
-    float Min() const { return p.min_value; }
-    float Max() const { return p.max_value; }
-    bool RangeChanged() const { return p.range_changed; }
+    int32 Count() const { return p.series.Count(); }
+    int32 Capacity() const { return p.series.Capacity(); }
+    float Min() const { return p.series.Min(); }
+    float Max() const { return p.series.Max(); }
+    bool RangeChanged() const { return p.series.RangeChanged(); }
     uint32 Mode() const { return p.mode; }
-    float Value(int32 i) const { return p.values[i]; }
+    float Value(int32 i) const { return p.series.Sample(i); }
     const BPolygon* Trace() const { return p.trace; }
     std::vector<BPoint> TracePoints() const
     {

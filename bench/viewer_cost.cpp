@@ -4,8 +4,11 @@
 // one connection (while it holds no other window), then its CPU, read from
 // /proc, while it shows 10 windows of 3 probes at rest and while one of them
 // is fed 100 messages a second. One line of figures per display.
+// With --windows, instead: the resident memory of an idle viewer and what
+// every further 3-probe window adds to it, at 10, 100 and 1000 windows.
 //
 //   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
+//                     [--windows]
 #include "CpuSeconds.h"
 #include "MessageCodes.h"
 #include "TemporaryDirectory.h"
@@ -40,6 +43,7 @@ struct Options {
     int seconds = 30;
     std::string display = "both";
     bool threads = false; // each phase's figures by thread too
+    bool windows = false; // memory per window instead of CPU
 };
 
 // One living thread: its name, on-CPU seconds (to the nanosecond, from
@@ -194,9 +198,10 @@ BMessage StatFor(const std::string& id)
     return message;
 }
 
-bool OpenWindows(Viewer& viewer)
+// Windows first..last-1, each with the 3 probes "user", "system", "idle".
+bool OpenWindows(Viewer& viewer, int first = 0, int last = 10)
 {
-    for (int w = 0; w < 10; w++) {
+    for (int w = first; w < last; w++) {
         BMessage message = StatFor("window" + std::to_string(w));
         for (const char* name : {"user", "system", "idle"})
             message.AddFloat(name, float(w));
@@ -280,6 +285,50 @@ bool Run(const std::string& display, const std::vector<std::string>& environment
     return messages.handled > 0 && samples.handled > 0;
 }
 
+// Resident kilobytes of the whole process, from /proc/<pid>/status.
+long ResidentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    long kilobytes = 0;
+    for (std::string key; status >> key;) {
+        if (key == "VmRSS:")
+            status >> kilobytes;
+    }
+    return kilobytes;
+}
+
+// After the windows' first pulses have drawn their traces.
+long SettledResidentKilobytes(Viewer& viewer)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    return ResidentKilobytes(viewer.pid);
+}
+
+bool RunWindows(const std::string& display, const std::vector<std::string>& environment)
+{
+    Viewer viewer;
+    if (!viewer.Start(environment)) {
+        std::fprintf(stderr, "viewer_cost: the viewer on %s did not come up\n", display.c_str());
+        return false;
+    }
+    if (!viewer.Settle())
+        return false;
+    const long idle = SettledResidentKilobytes(viewer);
+    std::printf("%-8s idle viewer: %.1f MiB", display.c_str(), double(idle) / 1024.0);
+    int open = 0;
+    for (int windows : {10, 100, 1000}) {
+        if (!OpenWindows(viewer, open, windows))
+            return false;
+        open = windows;
+        const long now = SettledResidentKilobytes(viewer);
+        std::printf(" | %d windows: %.1f MiB, %.0f KB each", windows, double(now) / 1024.0,
+                    double(now - idle) * 1024.0 / 1000.0 / windows);
+        std::fflush(stdout);
+    }
+    std::printf("\n");
+    return true;
+}
+
 bool MeasureOnXvfb(const Options& options)
 {
     XvfbServer server;
@@ -287,7 +336,9 @@ bool MeasureOnXvfb(const Options& options)
         std::fprintf(stderr, "viewer_cost: no Xvfb: %s\n", server.Error().c_str());
         return false;
     }
-    return Run("sdl", {"DISPLAY=" + server.Name(), "KIT_DISPLAY=sdl", "WAYLAND_DISPLAY="}, options);
+    const std::vector<std::string> environment = {"DISPLAY=" + server.Name(), "KIT_DISPLAY=sdl",
+                                                  "WAYLAND_DISPLAY="};
+    return options.windows ? RunWindows("sdl", environment) : Run("sdl", environment, options);
 }
 
 Options Parse(int argc, char** argv)
@@ -297,6 +348,8 @@ Options Parse(int argc, char** argv)
         const bool valued = i + 1 < argc;
         if (std::strcmp(argv[i], "--threads") == 0)
             options.threads = true;
+        else if (std::strcmp(argv[i], "--windows") == 0)
+            options.windows = true;
         else if (valued && std::strcmp(argv[i], "--seconds") == 0)
             options.seconds = std::max(1, std::atoi(argv[++i]));
         else if (valued && std::strcmp(argv[i], "--display") == 0)
@@ -313,7 +366,11 @@ int main(int argc, char** argv)
     bool ok = true;
     if (options.display == "sdl" || options.display == "both")
         ok = MeasureOnXvfb(options) && ok;
-    if (options.display == "headless" || options.display == "both")
-        ok = Run("headless", {"KIT_DISPLAY=headless"}, options) && ok;
+    if (options.display == "headless" || options.display == "both") {
+        const std::vector<std::string> environment = {"KIT_DISPLAY=headless"};
+        ok = (options.windows ? RunWindows("headless", environment)
+                              : Run("headless", environment, options)) &&
+             ok;
+    }
     return ok ? 0 : 1;
 }

@@ -12,11 +12,21 @@ enum : uint32 {
     // The application's loop has started.
     B_READY_TO_RUN = 0x5f525452, // '_RTR'
     B_PULSE = 0x5f50554c,        // '_PUL'
-    // Mouse messages; fields "where" (point, view coordinates), "buttons" (int32).
+    // Mouse messages; fields "where" (point, view coordinates), "buttons"
+    // (int32) and "modifiers" (int32: the B_*_KEY bits held at a press or
+    // release, 0 in moves); a B_MOUSE_DOWN
+    // also has "clicks" (int32: 1, or 2 for the second press of a double
+    // click, ...).
     B_MOUSE_DOWN = 0x5f4d444e,  // '_MDN'
     B_MOUSE_UP = 0x5f4d5550,    // '_MUP'
     B_MOUSE_MOVED = 0x5f4d4d56, // '_MMV'
-    B_NO_REPLY = 0x5f4e5250,    // '_NRP'
+    // The wheel turned: "where", "modifiers", and the floats
+    // "be:wheel_delta_x" and "be:wheel_delta_y" in notches, positive to the
+    // right and down (toward the user). It goes to the view under the
+    // pointer's MessageReceived; a view that leaves it to its base class
+    // passes it to its parent, with "where" in the parent's coordinates.
+    B_MOUSE_WHEEL_CHANGED = 0x5f4d5743, // '_MWC'
+    B_NO_REPLY = 0x5f4e5250,            // '_NRP'
 };
 
 // Mouse buttons in the "buttons" field.

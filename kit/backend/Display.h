@@ -2,9 +2,9 @@
 //
 // A Display owns native windows. The kit's windows render into their own
 // backing stores and hand finished pixels over with Present; the Display
-// delivers mouse and close events to each window's EventSink. All calls are
-// thread-safe; no Display code ever takes a looper's lock, and an EventSink
-// is called on the Display's own thread (SDL) or on the caller's (headless).
+// delivers mouse (buttons, moves, wheels) and close events to each window's EventSink. All calls
+// are thread-safe; no Display code ever takes a looper's lock, and an EventSink is called on the
+// Display's own thread (SDL) or on the caller's (headless).
 //
 // Pixels are 32-bit 0xAARRGGBB words (B_RGB32 as the kit stores it), rows top
 // to bottom. Geometry is in whole screen pixels: the kit turns a float frame
@@ -38,7 +38,8 @@ struct WindowStyle {
 };
 
 // Exited: the pointer has left the window (its coordinates mean nothing).
-enum class MouseEventKind { Down, Up, Moved, Exited };
+// Wheel: a wheel turned under the pointer.
+enum class MouseEventKind { Down, Up, Moved, Exited, Wheel };
 
 // Mouse buttons, as bits of a MouseEvent's `buttons` (the kit's B_*_MOUSE_BUTTON).
 enum MouseButton : uint32 {
@@ -47,11 +48,35 @@ enum MouseButton : uint32 {
     kTertiaryButton = 0x04,
 };
 
-// Receives a native window's input. Coordinates are in the window's own pixels.
+// Modifier keys, as bits of a MouseInput's `modifiers` (the kit's B_*_KEY):
+// Shift, Alt (command), Control and the logo key (option).
+enum ModifierKey : uint32 {
+    kShiftKey = 0x01,
+    kCommandKey = 0x02,
+    kControlKey = 0x04,
+    kOptionKey = 0x40,
+};
+
+// One mouse event. Coordinates are in the window's own pixels.
+struct MouseInput {
+    MouseEventKind kind = MouseEventKind::Moved;
+    int32 x = 0;
+    int32 y = 0;
+    uint32 buttons = 0;   // held after the event
+    uint32 modifiers = 0; // held at a press, release or wheel turn; 0 in moves
+    // Down: 1 for a press, 2 for the second press of a double click, and so on.
+    int32 clicks = 1;
+    // Wheel: notches turned (fractions from a smooth wheel or touchpad),
+    // positive to the right and toward the user, as a page scrolls down.
+    float wheelX = 0;
+    float wheelY = 0;
+};
+
+// Receives a native window's input.
 class EventSink {
 public:
     virtual ~EventSink() = default;
-    virtual void MouseEvent(MouseEventKind kind, int32 x, int32 y, uint32 buttons) = 0;
+    virtual void MouseEvent(const MouseInput& input) = 0;
     // The window manager (or a test) asks the window to close.
     virtual void CloseRequested() = 0;
     // A press outside every window of the application while this one is a
@@ -95,6 +120,9 @@ public:
     virtual void ResizeWindow(NativeWindowId id, int32 width, int32 height) = 0;
     virtual void ShowWindow(NativeWindowId id) = 0;
     virtual void HideWindow(NativeWindowId id) = 0;
+    // Puts a shown window above the others of its layer (normal, floating,
+    // menus) without giving it the keyboard focus.
+    virtual void RaiseWindow(NativeWindowId id) = 0;
     virtual void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) = 0;
 
     // Copies `area` (window pixels) of a width x height picture whose rows

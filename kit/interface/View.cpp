@@ -1,5 +1,6 @@
 #include <View.h>
 
+#include <AppDefs.h>
 #include <Bitmap.h>
 #include <Message.h>
 #include <Polygon.h>
@@ -83,6 +84,12 @@ void BView::FrameResized(float, float) {}
 
 void BView::MessageReceived(BMessage* message)
 {
+    // A wheel turned over this view goes on to its parent, in the parent's
+    // coordinates.
+    BPoint where;
+    if (message->what == B_MOUSE_WHEEL_CHANGED && fParent != nullptr &&
+        message->FindPoint("where", &where) == B_OK)
+        message->ReplacePoint("where", ConvertToParent(where));
     BHandler::MessageReceived(message);
 }
 

@@ -80,6 +80,7 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         case B_MOUSE_DOWN:
         case B_MOUSE_UP:
         case B_MOUSE_MOVED:
+        case B_MOUSE_WHEEL_CHANGED:
             _DispatchMouse(message);
             return;
         case kit::kMsgWakeUp:
@@ -119,6 +120,15 @@ void BWindow::Hide()
         return;
     if (++fShowLevel == 1 && fNativeId != 0)
         kit::Display::Get().HideWindow(fNativeId);
+    Unlock();
+}
+
+void BWindow::Activate(bool active)
+{
+    if (!active || !Lock())
+        return;
+    if (fNativeId != 0 && fShowLevel <= 0)
+        kit::Display::Get().RaiseWindow(fNativeId);
     Unlock();
 }
 

@@ -51,6 +51,10 @@ public:
     virtual void Show();
     virtual void Hide();
     bool IsHidden() const;
+    // Raises a shown window above the others of its feel. The kit gives no
+    // window the keyboard focus, so this is all it does, and Activate(false)
+    // does nothing.
+    virtual void Activate(bool active = true);
 
     virtual void FrameMoved(BPoint newPosition);
     virtual void FrameResized(float newWidth, float newHeight);

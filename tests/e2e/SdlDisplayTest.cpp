@@ -20,20 +20,15 @@ using kit::NativeWindowId;
 using kit::PixelRect;
 using kit::WindowStyle;
 
-struct MouseRecord {
-    MouseEventKind kind;
-    int32 x;
-    int32 y;
-    uint32 buttons;
-};
+typedef kit::MouseInput MouseRecord;
 
 // Records what the display delivers; read from the test thread.
 class RecordingSink : public kit::EventSink {
 public:
-    void MouseEvent(MouseEventKind kind, int32 x, int32 y, uint32 buttons) override
+    void MouseEvent(const MouseRecord& input) override
     {
         std::lock_guard<std::mutex> lock(fLock);
-        fMouse.push_back({kind, x, y, buttons});
+        fMouse.push_back(input);
     }
     void CloseRequested() override { ++fCloses; }
     void OutsideClick() override { ++fOutsideClicks; }
@@ -311,6 +306,88 @@ TEST_F(SdlDisplayTest, ClicksArriveInWindowPixels)
         const std::vector<MouseRecord> moves = fSink.Presses(MouseEventKind::Moved);
         return !moves.empty() && moves.back().x == 50 && moves.back().y == 50;
     }));
+}
+
+TEST_F(SdlDisplayTest, DoubleClicksAreCounted)
+{
+    const NativeWindowId id = Open("double", {500, 300, 100, 80}, Floating());
+    sDisplay->ShowWindow(id);
+    WaitMapped("double");
+
+    sX->Click(520, 320);
+    sX->Click(520, 320);
+    ASSERT_TRUE(WaitFor([&] { return fSink.Presses(MouseEventKind::Up).size() == 2; }));
+    const std::vector<MouseRecord> downs = fSink.Presses(MouseEventKind::Down);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].clicks, 1);
+    EXPECT_EQ(downs[1].clicks, 2);
+}
+
+// X reports a wheel as presses of buttons 4 to 7; the window has no focus,
+// yet the modifiers held are known.
+TEST_F(SdlDisplayTest, WheelsOnBothAxesCarryTheModifiersHeld)
+{
+    const NativeWindowId id = Open("wheel", {300, 500, 100, 80}, Floating());
+    sDisplay->ShowWindow(id);
+    WaitMapped("wheel");
+
+    struct Case {
+        int button;
+        const char* key; // held while the wheel turns, or null
+        float dx, dy;
+        uint32 modifiers;
+    };
+    const Case cases[] = {
+        {5, nullptr, 0, 1, 0},                 // down, toward the user
+        {4, "Shift_L", 0, -1, kit::kShiftKey}, // up
+        {7, "Control_L", 1, 0, kit::kControlKey},
+        {6, nullptr, -1, 0, 0},
+    };
+    size_t seen = 0;
+    for (const Case& turn : cases) {
+        SCOPED_TRACE(turn.button);
+        if (turn.key != nullptr)
+            sX->Key(turn.key, true);
+        sX->Click(310, 520, turn.button);
+        // Held until the display has heard of the turn: it asks the server
+        // which keys are down when the event arrives.
+        const bool heard =
+            WaitFor([&] { return fSink.Presses(MouseEventKind::Wheel).size() == seen + 1; });
+        if (turn.key != nullptr)
+            sX->Key(turn.key, false);
+        ASSERT_TRUE(heard);
+        const MouseRecord wheel = fSink.Presses(MouseEventKind::Wheel)[seen++];
+        EXPECT_EQ(wheel.x, 10);
+        EXPECT_EQ(wheel.y, 20);
+        EXPECT_FLOAT_EQ(wheel.wheelX, turn.dx);
+        EXPECT_FLOAT_EQ(wheel.wheelY, turn.dy);
+        EXPECT_EQ(wheel.modifiers, turn.modifiers);
+    }
+    // The wheel's buttons are no presses.
+    EXPECT_TRUE(fSink.Presses(MouseEventKind::Down).empty());
+}
+
+TEST_F(SdlDisplayTest, RaisedWindowIsAboveAndTheFocusStays)
+{
+    const unsigned long focus = sX->GrabFocusWithOwnWindow();
+    const NativeWindowId low = Open("under", {700, 500, 60, 60}, Floating());
+    const NativeWindowId high = Open("over", {720, 520, 60, 60}, Floating());
+    sDisplay->ShowWindow(low);
+    WaitMapped("under");
+    sDisplay->ShowWindow(high);
+    WaitMapped("over");
+    auto position = [&](const char* name) {
+        const std::vector<XWindowInfo> stack = sX->MappedWindows();
+        for (size_t i = 0; i < stack.size(); i++) {
+            if (stack[i].name == name)
+                return int(i);
+        }
+        return -1;
+    };
+    ASSERT_LT(position("under"), position("over"));
+    sDisplay->RaiseWindow(low);
+    EXPECT_TRUE(WaitFor([&] { return position("under") > position("over"); }));
+    EXPECT_EQ(sX->Focus(), focus);
 }
 
 TEST_F(SdlDisplayTest, WindowManagerCloseIsACloseRequest)

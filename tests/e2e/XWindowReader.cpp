@@ -206,12 +206,19 @@ void XWindowReader::MovePointer(int x, int y)
     XSync(fDisplay, False);
 }
 
-void XWindowReader::Click(int x, int y)
+void XWindowReader::Click(int x, int y, int button)
 {
     MovePointer(x, y);
-    XTestFakeButtonEvent(fDisplay, 1, True, CurrentTime);
+    XTestFakeButtonEvent(fDisplay, unsigned(button), True, CurrentTime);
     XSync(fDisplay, False);
-    XTestFakeButtonEvent(fDisplay, 1, False, CurrentTime);
+    XTestFakeButtonEvent(fDisplay, unsigned(button), False, CurrentTime);
+    XSync(fDisplay, False);
+}
+
+void XWindowReader::Key(const char* keysym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(fDisplay, XStringToKeysym(keysym));
+    XTestFakeKeyEvent(fDisplay, code, down ? True : False, CurrentTime);
     XSync(fDisplay, False);
 }
 

@@ -49,7 +49,11 @@ public:
     unsigned long GrabFocusWithOwnWindow();
 
     void MovePointer(int x, int y);
-    void Click(int x, int y);
+    // Presses and releases a button (1 primary, 3 secondary, 4 to 7 the
+    // wheel's up, down, left and right) at a screen point.
+    void Click(int x, int y, int button = 1);
+    // Presses or releases a key by its keysym name ("Shift_L", ...).
+    void Key(const char* keysym, bool down);
     // What a window manager sends when the user closes a window.
     void SendDeleteWindow(unsigned long window);
 

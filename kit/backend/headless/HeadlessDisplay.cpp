@@ -230,6 +230,14 @@ void HeadlessDisplay::ShowWindow(NativeWindowId id)
     }
 }
 
+void HeadlessDisplay::RaiseWindow(NativeWindowId id)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    Window* window = Find(id);
+    if (window != nullptr && window->visible)
+        window->stackKey = fNextStackKey++;
+}
+
 void HeadlessDisplay::HideWindow(NativeWindowId id)
 {
     std::lock_guard<std::mutex> lock(fMutex);
@@ -352,7 +360,7 @@ const HeadlessDisplay::Window* HeadlessDisplay::WindowAt(int32 x, int32 y) const
     return nullptr;
 }
 
-bool HeadlessDisplay::Click(int32 x, int32 y)
+bool HeadlessDisplay::Click(int32 x, int32 y, int32 clicks, uint32 modifiers)
 {
     // Sinks only post messages, so calling them under the mutex is safe, and
     // it keeps DestroyWindow's promise that a sink is not called afterwards.
@@ -371,16 +379,38 @@ bool HeadlessDisplay::Click(int32 x, int32 y)
     }
     if (target == nullptr)
         return false;
-    SendMouse(target, MouseEventKind::Down, x, y, kPrimaryButton);
-    SendMouse(target, MouseEventKind::Up, x, y, 0);
+    MouseInput input{MouseEventKind::Down, x, y, kPrimaryButton, modifiers, clicks};
+    SendMouse(target, input);
+    input.kind = MouseEventKind::Up;
+    input.buttons = 0;
+    SendMouse(target, input);
     return true;
 }
 
-// A mouse event at a screen point, in the window's own coordinates.
-void HeadlessDisplay::SendMouse(const Window* target, MouseEventKind kind, int32 x, int32 y,
-                                uint32 buttons)
+bool HeadlessDisplay::DoubleClick(int32 x, int32 y, uint32 modifiers)
 {
-    target->sink->MouseEvent(kind, x - target->frame.left, y - target->frame.top, buttons);
+    return Click(x, y, 1, modifiers) && Click(x, y, 2, modifiers);
+}
+
+bool HeadlessDisplay::Wheel(int32 x, int32 y, float dx, float dy, uint32 modifiers)
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    const Window* target = WindowAt(x, y);
+    if (target == nullptr)
+        return false;
+    MouseInput input{MouseEventKind::Wheel, x, y, 0, modifiers};
+    input.wheelX = dx;
+    input.wheelY = dy;
+    SendMouse(target, input);
+    return true;
+}
+
+// A mouse event at a screen point, told in the window's own coordinates.
+void HeadlessDisplay::SendMouse(const Window* target, MouseInput input)
+{
+    input.x -= target->frame.left;
+    input.y -= target->frame.top;
+    target->sink->MouseEvent(input);
 }
 
 bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
@@ -392,7 +422,7 @@ bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
     const NativeWindowId underId = under != nullptr ? under->id : 0;
     if (fPointerWindow != underId && buttons == 0) {
         if (const Window* left = Find(fPointerWindow))
-            left->sink->MouseEvent(MouseEventKind::Exited, 0, 0, 0);
+            left->sink->MouseEvent(MouseInput{MouseEventKind::Exited});
     }
     fPointerWindow = underId;
     // While a button is held, the window that took the press follows the
@@ -401,11 +431,11 @@ bool HeadlessDisplay::MoveMouse(int32 x, int32 y, uint32 buttons)
         buttons != 0 && Find(fPressWindow) != nullptr ? Find(fPressWindow) : under;
     if (target == nullptr)
         return false;
-    SendMouse(target, MouseEventKind::Moved, x, y, buttons);
+    SendMouse(target, MouseInput{MouseEventKind::Moved, x, y, buttons});
     return true;
 }
 
-bool HeadlessDisplay::Press(int32 x, int32 y, uint32 buttons)
+bool HeadlessDisplay::Press(int32 x, int32 y, uint32 buttons, int32 clicks, uint32 modifiers)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     fPointerX = x;
@@ -414,7 +444,7 @@ bool HeadlessDisplay::Press(int32 x, int32 y, uint32 buttons)
     if (target == nullptr)
         return false;
     fPressWindow = target->id;
-    SendMouse(target, MouseEventKind::Down, x, y, buttons);
+    SendMouse(target, MouseInput{MouseEventKind::Down, x, y, buttons, modifiers, clicks});
     return true;
 }
 
@@ -427,7 +457,7 @@ bool HeadlessDisplay::Release(int32 x, int32 y)
         target = WindowAt(x, y);
     if (target == nullptr)
         return false;
-    SendMouse(target, MouseEventKind::Up, x, y, 0);
+    SendMouse(target, MouseInput{MouseEventKind::Up, x, y});
     return true;
 }
 

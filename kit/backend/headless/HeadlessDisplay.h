@@ -4,7 +4,8 @@
 // top of its layer. The desktop behind the windows is a flat blue-grey.
 //
 // Besides the Display operations it offers a test API: read the screen or a
-// window, list and find windows, click, and count presents and pulses.
+// window, list and find windows, click, double-click, turn the wheel, and
+// count presents and pulses.
 //
 // With KIT_HEADLESS_DUMP=<prefix> set, SIGUSR1 makes the display write the
 // screen to <prefix>.png and the window list to <prefix>.txt, each through a
@@ -70,6 +71,7 @@ public:
     void ResizeWindow(NativeWindowId id, int32 width, int32 height) override;
     void ShowWindow(NativeWindowId id) override;
     void HideWindow(NativeWindowId id) override;
+    void RaiseWindow(NativeWindowId id) override;
     void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) override;
     void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
                  const PixelRect& area) override;
@@ -90,13 +92,19 @@ public:
     // Presses and releases the primary button at a screen point: routed to
     // the topmost visible window under it, in its own coordinates. While a
     // pop-up menu is open, a click outside every pop-up only closes them.
-    // False when the click reached no window.
-    bool Click(int32 x, int32 y);
+    // False when the click reached no window. `clicks` is the press's count
+    // (2: the second press of a double click); `modifiers` the keys held.
+    bool Click(int32 x, int32 y, int32 clicks = 1, uint32 modifiers = 0);
+    // Two clicks, the second counted as the double click's.
+    bool DoubleClick(int32 x, int32 y, uint32 modifiers = 0);
+    // Turns the wheel over the topmost window at a screen point by
+    // (dx, dy) notches; false when no window is there.
+    bool Wheel(int32 x, int32 y, float dx, float dy, uint32 modifiers = 0);
     // Moves the pointer to a screen point over the topmost window there
     // (with the buttons held), telling the window it left that it did.
     bool MoveMouse(int32 x, int32 y, uint32 buttons = 0);
     // Presses or releases buttons at a screen point; false when no window is there.
-    bool Press(int32 x, int32 y, uint32 buttons);
+    bool Press(int32 x, int32 y, uint32 buttons, int32 clicks = 1, uint32 modifiers = 0);
     bool Release(int32 x, int32 y);
     // Asks a window to close, as a window manager's close control does.
     bool RequestClose(NativeWindowId id);
@@ -118,8 +126,7 @@ private:
     const Window* Find(NativeWindowId id) const;
     std::vector<const Window*> Stacked() const;
     const Window* WindowAt(int32 x, int32 y) const;
-    static void SendMouse(const Window* target, MouseEventKind kind, int32 x, int32 y,
-                          uint32 buttons);
+    static void SendMouse(const Window* target, MouseInput input);
     bool WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout, bool pulses) const;
     void StartDumpThread(const std::string& prefix);
     void DumpLoop(const std::string& prefix);

@@ -213,13 +213,16 @@ void SdlDisplay::Dispatch(const SDL_Event& event)
     case SDL_MOUSEMOTION:
         if (SdlWindow* window = FindBySdlId(event.motion.windowID)) {
             NoteHeldPointer(window, event.motion.x, event.motion.y);
-            window->Sink()->MouseEvent(MouseEventKind::Moved, event.motion.x, event.motion.y,
-                                       KitButtons(event.motion.state));
+            window->Sink()->MouseEvent(MouseInput{MouseEventKind::Moved, event.motion.x,
+                                                  event.motion.y, KitButtons(event.motion.state)});
         }
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         DispatchButton(event);
+        break;
+    case SDL_MOUSEWHEEL:
+        DispatchWheel(event);
         break;
     case SDL_WINDOWEVENT:
         DispatchWindowEvent(event);
@@ -249,9 +252,25 @@ void SdlDisplay::DispatchButton(const SDL_Event& event)
     }
     if (window != nullptr && window->IsShown() &&
         (!window->IsPopupMenu() || !down || window->Contains(button.x, button.y))) {
-        window->Sink()->MouseEvent(down ? MouseEventKind::Down : MouseEventKind::Up, button.x,
-                                   button.y, fButtons);
+        window->Sink()->MouseEvent(MouseInput{down ? MouseEventKind::Down : MouseEventKind::Up,
+                                              button.x, button.y, fButtons, window->HeldModifiers(),
+                                              button.clicks});
     }
+}
+
+void SdlDisplay::DispatchWheel(const SDL_Event& event)
+{
+    const SDL_MouseWheelEvent& wheel = event.wheel;
+    SdlWindow* window = FindBySdlId(wheel.windowID);
+    if (window == nullptr || !window->IsShown())
+        return;
+    // SDL counts up and right as positive; the kit counts down and right.
+    const float flip = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+    MouseInput input{MouseEventKind::Wheel, wheel.mouseX, wheel.mouseY, fButtons,
+                     window->HeldModifiers()};
+    input.wheelX = flip * wheel.preciseX;
+    input.wheelY = -flip * wheel.preciseY;
+    window->Sink()->MouseEvent(input);
 }
 
 bool SdlDisplay::AnyMenuShown() const
@@ -311,7 +330,7 @@ void SdlDisplay::DispatchWindowEvent(const SDL_Event& event)
         window->Sink()->CloseRequested();
         break;
     case SDL_WINDOWEVENT_LEAVE:
-        window->Sink()->MouseEvent(MouseEventKind::Exited, 0, 0, fButtons);
+        window->Sink()->MouseEvent(MouseInput{MouseEventKind::Exited, 0, 0, fButtons});
         break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -453,7 +472,7 @@ void SdlDisplay::FollowHeldPointer()
     int32 left = 0;
     int32 top = 0;
     held->Position(&left, &top);
-    held->Sink()->MouseEvent(MouseEventKind::Moved, x - left, y - top, fButtons);
+    held->Sink()->MouseEvent(MouseInput{MouseEventKind::Moved, x - left, y - top, fButtons});
 }
 
 NativeWindowId SdlDisplay::CreateWindow(const std::string& title, const PixelRect& frame,
@@ -504,6 +523,11 @@ void SdlDisplay::ResizeWindow(NativeWindowId id, int32 width, int32 height)
 void SdlDisplay::ShowWindow(NativeWindowId id)
 {
     WithWindow(id, [](SdlWindow& window) { window.Show(); });
+}
+
+void SdlDisplay::RaiseWindow(NativeWindowId id)
+{
+    WithWindow(id, [](SdlWindow& window) { window.Raise(); });
 }
 
 void SdlDisplay::HideWindow(NativeWindowId id)

@@ -53,6 +53,7 @@ public:
     void ResizeWindow(NativeWindowId id, int32 width, int32 height) override;
     void ShowWindow(NativeWindowId id) override;
     void HideWindow(NativeWindowId id) override;
+    void RaiseWindow(NativeWindowId id) override;
     void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) override;
     void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
                  const PixelRect& area) override;
@@ -69,6 +70,7 @@ private:
     void FlushWindows();
     void Dispatch(const SDL_Event& event);
     void DispatchButton(const SDL_Event& event);
+    void DispatchWheel(const SDL_Event& event);
     void DispatchWindowEvent(const SDL_Event& event);
     bool AnyMenuShown() const;
     void CloseMenusOnOutsidePress(SdlWindow* target, int32 x, int32 y);

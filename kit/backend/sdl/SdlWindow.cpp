@@ -162,6 +162,37 @@ void SdlWindow::Hide()
     fShown = false;
 }
 
+void SdlWindow::Raise()
+{
+    if (!fShown)
+        return;
+    if (fX11.IsX11())
+        fX11.Raise();
+    else
+        SDL_RaiseWindow(fWindow);
+}
+
+uint32 SdlWindow::HeldModifiers() const
+{
+    uint32 modifiers = 0;
+    if (fX11.HeldModifiers(&modifiers))
+        return modifiers;
+    // SDL knows of keys only while one of the application's windows has the focus.
+    const SDL_Keymod held = SDL_GetModState();
+    const struct {
+        int sdl;
+        ModifierKey kit;
+    } keys[] = {{KMOD_SHIFT, kShiftKey},
+                {KMOD_CTRL, kControlKey},
+                {KMOD_ALT, kCommandKey},
+                {KMOD_GUI, kOptionKey}};
+    for (const auto& key : keys) {
+        if ((held & key.sdl) != 0)
+            modifiers |= key.kit;
+    }
+    return modifiers;
+}
+
 void SdlWindow::SetIcons(const IconImage& small, const IconImage& large)
 {
     SDL_Surface* surface = WrapIcon(large.pixels != nullptr ? large : small);

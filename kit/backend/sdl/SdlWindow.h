@@ -43,6 +43,10 @@ public:
     void Resize(int32 width, int32 height);
     void Show();
     void Hide();
+    // Above the other windows of its layer, without taking the focus.
+    void Raise();
+    // The modifier keys held now, as the kit's bits.
+    uint32 HeldModifiers() const;
     void SetIcons(const IconImage& small, const IconImage& large);
 
     // Copies `area` of the picture into the window's pixels. Returns true

@@ -166,6 +166,44 @@ void X11Window::SetIcons(const IconImage& small, const IconImage& large)
                     static_cast<int>(data.size()));
 }
 
+void X11Window::Raise()
+{
+    if (!IsX11())
+        return;
+    ErrorTrap trap(XDisplay(fDisplay));
+    XRaiseWindow(XDisplay(fDisplay), fWindow);
+}
+
+bool X11Window::HeldModifiers(uint32* modifiers) const
+{
+    if (!IsX11())
+        return false;
+    ::Display* display = XDisplay(fDisplay);
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX,
+                       &windowY, &mask))
+        return false;
+    const struct {
+        unsigned int x;
+        ModifierKey kit;
+    } keys[] = {{ShiftMask, kShiftKey},
+                {ControlMask, kControlKey},
+                {Mod1Mask, kCommandKey},
+                {Mod4Mask, kOptionKey}};
+    *modifiers = 0;
+    for (const auto& key : keys) {
+        if ((mask & key.x) != 0)
+            *modifiers |= key.kit;
+    }
+    return true;
+}
+
 X11Window::Focus X11Window::CurrentFocus() const
 {
     Focus focus;

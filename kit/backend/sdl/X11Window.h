@@ -37,6 +37,13 @@ public:
     // _NET_WM_ICON with both pictures, so the desktop picks the size it needs.
     void SetIcons(const IconImage& small, const IconImage& large);
 
+    // Above its siblings, the focus left where it is (SDL's own raise also
+    // asks the window manager to activate the window).
+    void Raise();
+    // The modifier keys held, as the kit's bits, asked of the server: a
+    // window without the focus hears of no key. False when not on X11.
+    bool HeldModifiers(uint32* modifiers) const;
+
     Focus CurrentFocus() const;
     // Gives the focus back if it moved to this window.
     void RestoreFocus(const Focus& focus);

@@ -50,6 +50,10 @@ void MouseRouter::Route(const BLooper* window, BMessage* message, BView* under,
         Cross(window, under, local);
         break;
     }
+    case B_MOUSE_WHEEL_CHANGED:
+        message->ReplacePoint("where", local(under));
+        under->MessageReceived(message);
+        break;
     default:
         bool exited = false;
         if (message->FindBool(kMouseExited, &exited) == B_OK && exited) {

@@ -3,7 +3,8 @@
 // transit codes B_ENTERED_VIEW, B_INSIDE_VIEW and B_EXITED_VIEW as the
 // pointer crosses views and leaves the window. While a button is held, the
 // view that took the press gets every move (B_OUTSIDE_VIEW when the pointer
-// is off it) and the release. Views are remembered by handler token, so a
+// is off it) and the release. A wheel message goes to the MessageReceived of
+// the view under the pointer. Views are remembered by handler token, so a
 // view that has gone is simply forgotten. Window thread, window locked.
 #ifndef KIT_PRIVATE_INTERFACE_MOUSE_ROUTER_H
 #define KIT_PRIVATE_INTERFACE_MOUSE_ROUTER_H

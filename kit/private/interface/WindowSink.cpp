@@ -1,6 +1,7 @@
 #include "kit/private/interface/WindowSink.h"
 
 #include <AppDefs.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
 #include <Point.h>
 #include <Window.h>
@@ -14,6 +15,11 @@
 static_assert(uint32(kit::kPrimaryButton) == uint32(B_PRIMARY_MOUSE_BUTTON) &&
               uint32(kit::kSecondaryButton) == uint32(B_SECONDARY_MOUSE_BUTTON) &&
               uint32(kit::kTertiaryButton) == uint32(B_TERTIARY_MOUSE_BUTTON));
+// And so are its modifier bits.
+static_assert(uint32(kit::kShiftKey) == uint32(B_SHIFT_KEY) &&
+              uint32(kit::kCommandKey) == uint32(B_COMMAND_KEY) &&
+              uint32(kit::kControlKey) == uint32(B_CONTROL_KEY) &&
+              uint32(kit::kOptionKey) == uint32(B_OPTION_KEY));
 
 namespace kit {
 
@@ -26,6 +32,8 @@ uint32 MouseCode(MouseEventKind kind)
         return B_MOUSE_DOWN;
     case MouseEventKind::Up:
         return B_MOUSE_UP;
+    case MouseEventKind::Wheel:
+        return B_MOUSE_WHEEL_CHANGED;
     case MouseEventKind::Moved:
     case MouseEventKind::Exited:
         break;
@@ -41,13 +49,26 @@ void WindowSink::Post(BMessage* message)
     LooperAccess::Post(fWindow, owned, nullptr, 0);
 }
 
-void WindowSink::MouseEvent(MouseEventKind kind, int32 x, int32 y, uint32 buttons)
+void WindowSink::MouseEvent(const MouseInput& input)
 {
-    auto* message = new BMessage(MouseCode(kind));
-    message->AddPoint("where", BPoint(float(x), float(y)));
-    message->AddInt32("buttons", int32(buttons));
-    if (kind == MouseEventKind::Exited)
+    auto* message = new BMessage(MouseCode(input.kind));
+    message->AddPoint("where", BPoint(float(input.x), float(input.y)));
+    message->AddInt32("buttons", int32(input.buttons));
+    message->AddInt32("modifiers", int32(input.modifiers));
+    switch (input.kind) {
+    case MouseEventKind::Down:
+        message->AddInt32("clicks", input.clicks);
+        break;
+    case MouseEventKind::Wheel:
+        message->AddFloat("be:wheel_delta_x", input.wheelX);
+        message->AddFloat("be:wheel_delta_y", input.wheelY);
+        break;
+    case MouseEventKind::Exited:
         message->AddBool(kMouseExited, true);
+        break;
+    default:
+        break;
+    }
     Post(message);
 }
 

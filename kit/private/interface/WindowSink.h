@@ -15,7 +15,7 @@ class WindowSink : public EventSink {
 public:
     explicit WindowSink(BWindow* window) : fWindow(window) {}
 
-    void MouseEvent(MouseEventKind kind, int32 x, int32 y, uint32 buttons) override;
+    void MouseEvent(const MouseInput& input) override;
     void CloseRequested() override;
     void OutsideClick() override;
 

@@ -18,9 +18,9 @@ namespace {
 
 class RecordingSink : public kit::EventSink {
 public:
-    void MouseEvent(kit::MouseEventKind kind, int32 x, int32 y, uint32) override
+    void MouseEvent(const kit::MouseInput& input) override
     {
-        events.push_back({kind, x, y});
+        events.push_back({input.kind, input.x, input.y});
     }
     void CloseRequested() override { closes++; }
     void OutsideClick() override { outside++; }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,7 +36,40 @@ public:
         : BView(frame, name, B_FOLLOW_NONE, B_WILL_DRAW), fLog(log), fLock(lock)
     {
     }
-    void MouseDown(BPoint) override { Note("down"); }
+    // A press notes its count and modifiers when they are not 1 and none.
+    void MouseDown(BPoint) override
+    {
+        int32 clicks = 1;
+        int32 modifiers = 0;
+        if (BMessage* current = Window()->CurrentMessage()) {
+            current->FindInt32("clicks", &clicks);
+            current->FindInt32("modifiers", &modifiers);
+        }
+        std::string note = "down";
+        if (clicks != 1)
+            note += " x" + std::to_string(clicks);
+        if (modifiers != 0)
+            note += " mod " + std::to_string(modifiers);
+        Note(note);
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        BPoint where;
+        float dx = 0;
+        float dy = 0;
+        int32 modifiers = 0;
+        if (message->what != B_MOUSE_WHEEL_CHANGED || message->FindPoint("where", &where) != B_OK ||
+            message->FindFloat("be:wheel_delta_x", &dx) != B_OK ||
+            message->FindFloat("be:wheel_delta_y", &dy) != B_OK ||
+            message->FindInt32("modifiers", &modifiers) != B_OK) {
+            BView::MessageReceived(message);
+            return;
+        }
+        char note[96];
+        std::snprintf(note, sizeof note, "wheel %g,%g at %g,%g mod %d", double(dx), double(dy),
+                      double(where.x), double(where.y), int(modifiers));
+        Note(note);
+    }
     void MouseUp(BPoint) override { Note("up"); }
     void MouseMoved(BPoint, uint32 transit, const BMessage*) override
     {
@@ -44,7 +78,7 @@ public:
     }
 
 private:
-    void Note(const char* what)
+    void Note(const std::string& what)
     {
         std::lock_guard<std::mutex> guard(*fLock);
         fLog->push_back(std::string(Name()) + " " + what);
@@ -61,7 +95,10 @@ protected:
         window = new BWindow(BRect(200, 200, 399, 299), "pointer", B_NO_BORDER_WINDOW_LOOK,
                              B_NORMAL_WINDOW_FEEL, 0);
         window->AddChild(new Recorder(BRect(0, 0, 99, 99), "a", &log, &lock));
-        window->AddChild(new Recorder(BRect(100, 0, 199, 99), "b", &log, &lock));
+        auto* b = new Recorder(BRect(100, 0, 199, 99), "b", &log, &lock);
+        // A plain view in b's corner, which leaves wheels to its parent.
+        b->AddChild(new BView(BRect(80, 80, 99, 99), "c", B_FOLLOW_NONE, 0));
+        window->AddChild(b);
         test::ShowAndWait(window);
     }
     void TearDown() override { test::QuitWindow(window); }
@@ -104,6 +141,35 @@ TEST_F(Pointer, AHeldPressStaysWithItsView)
     // Released off the window, the view hears that the pointer has left it.
     EXPECT_EQ(Take(6), (std::vector<std::string>{"a entered", "a down", "a outside", "a outside",
                                                  "a up", "a exited"}));
+}
+
+TEST_F(Pointer, DoubleClicksAndWheelsCarryTheirCountsAndModifiers)
+{
+    Headless().DoubleClick(250, 250, B_SHIFT_KEY);
+    Headless().Wheel(260, 250, 0, 2.5f, B_CONTROL_KEY | B_COMMAND_KEY);
+    // Over c, which does not take it: b hears it in its own coordinates.
+    Headless().Wheel(390, 290, -1, 0);
+    EXPECT_EQ(Take(7), (std::vector<std::string>{
+                           "a entered", "a down mod 1", "a up", "a down x2 mod 1", "a up",
+                           "a wheel 0,2.5 at 60,50 mod 6", "b wheel -1,0 at 90,90 mod 0"}));
+}
+
+TEST(WindowActivate, RaisesAShownWindowAboveTheOthers)
+{
+    auto* low =
+        new BWindow(BRect(10, 10, 59, 59), "low", B_NO_BORDER_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    auto* high = new BWindow(BRect(30, 30, 79, 79), "high", B_NO_BORDER_WINDOW_LOOK,
+                             B_NORMAL_WINDOW_FEEL, 0);
+    test::ShowAndWait(low);
+    test::ShowAndWait(high);
+    auto order = [](const char* title) { return Headless().FindWindow(title)->order; };
+    ASSERT_LT(order("low"), order("high"));
+    low->Lock();
+    low->Activate();
+    low->Unlock();
+    EXPECT_GT(order("low"), order("high"));
+    test::QuitWindow(low);
+    test::QuitWindow(high);
 }
 
 // A view that drags its window.

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <string>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 constexpr int kSeries = 20000;

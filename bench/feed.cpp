@@ -16,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace tools;
+using namespace tools::feed;
+
 extern char** environ;
 
 namespace {

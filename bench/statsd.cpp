@@ -17,6 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace tools;
+using namespace tools::statsd;
+
 namespace {
 
 // Packets as clients send them: many lines up to an Ethernet frame.

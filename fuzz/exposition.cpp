@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace tools::scrape;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Kept from input to input: a decision depends on the series alone.

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace tools;
+using namespace tools::feed;
+
 namespace {
 
 void Check(bool condition)

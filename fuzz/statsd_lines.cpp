@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace tools;
+using namespace tools::statsd;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)

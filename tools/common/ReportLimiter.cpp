@@ -1,5 +1,7 @@
 #include "ReportLimiter.h"
 
+namespace tools {
+
 ReportLimiter::ReportLimiter(Clock::duration interval) : fInterval(interval) {}
 
 bool ReportLimiter::Occurred(Clock::time_point now)
@@ -13,3 +15,5 @@ bool ReportLimiter::Occurred(Clock::time_point now)
     fHeld = 0;
     return true;
 }
+
+} // namespace tools

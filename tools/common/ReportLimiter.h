@@ -8,6 +8,8 @@
 #include <chrono>
 #include <optional>
 
+namespace tools {
+
 class ReportLimiter {
 public:
     using Clock = std::chrono::steady_clock;
@@ -25,5 +27,7 @@ private:
     int64 fHeld = 0;
     int64 fHeldAtReport = 0;
 };
+
+} // namespace tools
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <Message.h>
 
+namespace tools {
+
 BMessage StatGroup::Message(std::optional<float> pulseRate) const
 {
     BMessage message(stat_protocol::kStatCode);
@@ -14,3 +16,5 @@ BMessage StatGroup::Message(std::optional<float> pulseRate) const
         message.AddFloat(field.name.c_str(), field.value);
     return message;
 }
+
+} // namespace tools

@@ -9,6 +9,8 @@
 
 class BMessage;
 
+namespace tools {
+
 struct StatField {
     std::string name;
     float value = 0;
@@ -22,5 +24,7 @@ struct StatGroup {
     // field per value.
     BMessage Message(std::optional<float> pulseRate = std::nullopt) const;
 };
+
+} // namespace tools
 
 #endif

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace tools {
+
 struct StringViewHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
@@ -15,5 +17,7 @@ struct StringViewHash {
 
 template <typename Value>
 using StringMap = std::unordered_map<std::string, Value, StringViewHash, std::equal_to<>>;
+
+} // namespace tools
 
 #endif

@@ -1,5 +1,7 @@
 #include "TerminalText.h"
 
+namespace tools {
+
 namespace {
 
 std::string EscapedByte(unsigned char c)
@@ -34,3 +36,5 @@ std::string TerminalText(std::string_view text, size_t maxBytes)
     }
     return escaped;
 }
+
+} // namespace tools

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+namespace tools {
+
 std::string TerminalText(std::string_view text, size_t maxBytes = 80);
+
+} // namespace tools
 
 #endif

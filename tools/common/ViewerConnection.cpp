@@ -3,6 +3,8 @@
 #include <Message.h>
 #include <Messenger.h>
 
+namespace tools {
+
 ViewerConnection::ViewerConnection(std::string signature) : fSignature(std::move(signature)) {}
 
 ViewerConnection::~ViewerConnection() = default;
@@ -31,3 +33,5 @@ void ViewerConnection::Close()
 {
     fMessenger.reset();
 }
+
+} // namespace tools

@@ -12,6 +12,8 @@
 class BMessage;
 class BMessenger;
 
+namespace tools {
+
 class ViewerConnection {
 public:
     static constexpr bigtime_t kSendTimeout = 5000000;
@@ -34,5 +36,7 @@ private:
     std::string fSignature;
     std::unique_ptr<BMessenger> fMessenger;
 };
+
+} // namespace tools
 
 #endif

@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace tools {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,3 +132,5 @@ bool ViewerLauncher::Start(const std::string& program, std::string* error,
     }
     return true;
 }
+
+} // namespace tools

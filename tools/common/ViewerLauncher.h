@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace tools {
+
 class ViewerLauncher {
 public:
     static constexpr std::chrono::milliseconds kPatience{5000};
@@ -35,5 +37,7 @@ private:
     std::string fSignature;
     pid_t fPid = -1;
 };
+
+} // namespace tools
 
 #endif

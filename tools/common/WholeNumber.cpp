@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+namespace tools {
+
 bool ParseWhole(std::string_view text, long least, long most, long* number)
 {
     long value = 0;
@@ -12,3 +14,5 @@ bool ParseWhole(std::string_view text, long least, long most, long* number)
     *number = value;
     return true;
 }
+
+} // namespace tools

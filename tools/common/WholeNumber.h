@@ -5,7 +5,11 @@
 
 #include <string_view>
 
+namespace tools {
+
 // False, leaving `number` as it was, for any other text.
 bool ParseWhole(std::string_view text, long least, long most, long* number);
+
+} // namespace tools
 
 #endif

@@ -1,5 +1,7 @@
 #include "BatchSender.h"
 
+namespace tools::feed {
+
 BatchSender::BatchSender(std::unique_ptr<BMessenger> viewer, SampleBatch::WindowSettings first,
                          std::unique_ptr<SampleBatch> spare)
     : fViewer(std::move(viewer)), fFirst(first), fSpare(std::move(spare))
@@ -67,3 +69,5 @@ void BatchSender::SendLoop()
         }
     }
 }
+
+} // namespace tools::feed

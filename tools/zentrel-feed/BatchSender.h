@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+namespace tools::feed {
+
 class BatchSender {
 public:
     BatchSender(std::unique_ptr<BMessenger> viewer, SampleBatch::WindowSettings first,
@@ -48,5 +50,7 @@ private:
     bool fSentAny = false;
     std::thread fThread;
 };
+
+} // namespace tools::feed
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "Number.h"
 
+namespace tools::feed {
+
 ColumnNames::ColumnNames(std::vector<std::string> given) : fGiven(std::move(given)) {}
 
 void ColumnNames::HeaderLine(const std::vector<std::string_view>& fields)
@@ -38,3 +40,5 @@ int32 ColumnNames::Resolve(size_t column, ProbeTable* probes)
         fProbes[column] = probes->Find(NameOf(column));
     return fProbes[column];
 }
+
+} // namespace tools::feed

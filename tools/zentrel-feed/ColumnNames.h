@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::feed {
+
 class ColumnNames {
 public:
     explicit ColumnNames(std::vector<std::string> given);
@@ -44,5 +46,7 @@ private:
     std::optional<std::vector<std::string>> fPending; // a header waiting for its data
     std::vector<int32> fProbes;                       // by column; resolved when first used
 };
+
+} // namespace tools::feed
 
 #endif

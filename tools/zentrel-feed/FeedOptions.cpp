@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+namespace tools::feed {
+
 namespace {
 
 bool ParseCount(const std::string& text, long lowest, long highest, size_t* count)
@@ -215,3 +217,5 @@ const char* FeedOptions::Usage()
            "or (with --strict) bad input, 2 when no viewer runs or starts, 3 when the\n"
            "viewer went away.\n";
 }
+
+} // namespace tools::feed

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::feed {
+
 struct FeedOptions {
     std::string id = "zentrel-feed";
     std::vector<std::string> names;
@@ -32,5 +34,7 @@ struct FeedOptions {
                                             std::string* error);
     static const char* Usage();
 };
+
+} // namespace tools::feed
 
 #endif

@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace tools::feed {
+
 namespace {
 
 const char* const kStandardInput = "-";
@@ -227,3 +229,5 @@ void Feeder::ReportGone() const
     std::fprintf(stderr, "zentrel-feed: the viewer went away (at %s:%lld); stopping\n",
                  fInputName.c_str(), static_cast<long long>(fLineNumber));
 }
+
+} // namespace tools::feed

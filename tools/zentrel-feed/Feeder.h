@@ -27,6 +27,8 @@
 #include <optional>
 #include <string>
 
+namespace tools::feed {
+
 class Feeder : private LineSink {
 public:
     // Exit statuses; a stop by signal exits with 128 plus its number.
@@ -84,5 +86,7 @@ private:
     int64 fSkippedTokens = 0;
     int64 fSkippedLines = 0;
 };
+
+} // namespace tools::feed
 
 #endif

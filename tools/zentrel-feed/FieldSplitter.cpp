@@ -1,5 +1,7 @@
 #include "FieldSplitter.h"
 
+namespace tools::feed {
+
 constexpr std::array<uint8_t, 256> FieldSplitter::MakeClasses()
 {
     std::array<uint8_t, 256> classes{};
@@ -26,3 +28,5 @@ size_t FieldSplitter::QuoteEnd(std::string_view text, size_t at)
     const size_t close = text.find(text[at], at + 1);
     return close == std::string_view::npos ? text.size() : close + 1;
 }
+
+} // namespace tools::feed

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tools::feed {
+
 class FieldSplitter {
 public:
     enum class Style { Columns, Pairs };
@@ -138,5 +140,7 @@ inline bool FieldSplitter::NextNumber(std::string_view* field, float* value, boo
     *isNumber = ParseNumber(*field, value);
     return true;
 }
+
+} // namespace tools::feed
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+namespace tools::feed {
+
 namespace {
 
 void AppendUtf8(uint32 code, std::string* text)
@@ -202,3 +204,5 @@ bool JsonLine::Escape(std::string* text)
     AppendUtf8(code, text);
     return true;
 }
+
+} // namespace tools::feed

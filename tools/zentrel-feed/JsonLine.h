@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools::feed {
+
 class JsonLine {
 public:
     void Parse(std::string_view line, ProbeTable* probes, LineSink* sink);
@@ -39,5 +41,7 @@ private:
     ProbeTable* fProbes = nullptr;
     LineSink* fSink = nullptr;
 };
+
+} // namespace tools::feed
 
 #endif

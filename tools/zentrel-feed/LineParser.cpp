@@ -3,6 +3,8 @@
 #include "FieldSplitter.h"
 #include "Number.h"
 
+namespace tools::feed {
+
 LineParser::LineParser(ProbeTable* probes, LineFormat format, std::vector<std::string> names)
     : fProbes(probes), fFormat(format), fColumns(std::move(names))
 {
@@ -148,3 +150,5 @@ bool LineParser::SplitPair(std::string_view token, Pair* pair)
     pair->value = token.substr(split + 1);
     return true;
 }
+
+} // namespace tools::feed

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::feed {
+
 enum class LineFormat { Detect, Columns, Pairs, Json };
 
 class LineParser {
@@ -58,5 +60,7 @@ private:
     // The fields of the line in hand, kept for their room.
     std::vector<Cell> fCells;
 };
+
+} // namespace tools::feed
 
 #endif

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace tools::feed {
+
 namespace {
 
 // What one read asks for: the size of a pipe's buffer several times over.
@@ -92,3 +94,5 @@ LineReader::Got LineReader::Next(std::string_view* line)
     }
     return Got::Nothing;
 }
+
+} // namespace tools::feed

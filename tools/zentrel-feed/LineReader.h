@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+namespace tools::feed {
+
 class LineReader {
 public:
     enum class Filled {
@@ -54,5 +56,7 @@ private:
     bool fEnded = false;
     int64 fLineNumber = 0;
 };
+
+} // namespace tools::feed
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace tools::feed {
+
 class LineSink {
 public:
     virtual ~LineSink() = default;
@@ -16,5 +18,7 @@ public:
     // that no probe can have.
     virtual void BadToken(std::string_view token) = 0;
 };
+
+} // namespace tools::feed
 
 #endif

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace tools::feed {
+
 namespace {
 
 // A decimal beyond the range of a double: its exponent's sign tells
@@ -59,3 +61,5 @@ bool ParseNumber(std::string_view text, float* value)
         *value = float(wide);
     return true;
 }
+
+} // namespace tools::feed

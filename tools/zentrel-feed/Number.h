@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string_view>
 
+namespace tools::feed {
+
 // True, with the value in `value`, when the whole of `text` is a number.
 bool ParseNumber(std::string_view text, float* value);
 
@@ -47,5 +49,7 @@ inline size_t ShortDecimalLength(std::string_view text, float* value)
 
 // `text` without one pair of matching surrounding quotes ("..." or '...').
 std::string_view Unquoted(std::string_view text);
+
+} // namespace tools::feed
 
 #endif

@@ -3,6 +3,8 @@
 #include "StatProtocol.h"
 #include "WireSizes.h"
 
+namespace tools::feed {
+
 int32 ProbeTable::Find(std::string_view name)
 {
     const auto known = fByName.find(name);
@@ -21,3 +23,5 @@ int32 ProbeTable::Find(std::string_view name)
     fFields.push_back(std::move(field));
     return probe;
 }
+
+} // namespace tools::feed

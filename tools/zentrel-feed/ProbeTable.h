@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tools::feed {
+
 class ProbeTable {
 public:
     static constexpr int32 kNoProbe = -1;
@@ -35,5 +37,7 @@ private:
     std::vector<std::string> fFields;
     std::unordered_set<std::string> fTakenFields;
 };
+
+} // namespace tools::feed
 
 #endif

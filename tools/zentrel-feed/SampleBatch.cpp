@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace tools::feed {
+
 namespace {
 
 using stat_protocol::kIdField;
@@ -74,3 +76,5 @@ BMessage SampleBatch::Take()
     fBytes = EmptyBytes();
     return message;
 }
+
+} // namespace tools::feed

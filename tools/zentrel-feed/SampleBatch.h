@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::feed {
+
 class SampleBatch {
 public:
     struct WindowSettings {
@@ -56,5 +58,7 @@ private:
     size_t fCount = 0;
     size_t fBytes;
 };
+
+} // namespace tools::feed
 
 #endif

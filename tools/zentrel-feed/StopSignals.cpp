@@ -7,6 +7,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tools::feed {
+
 StopSignals::StopSignals()
 {
     sigset_t signals;
@@ -44,3 +46,5 @@ int StopSignals::Take()
     unsigned char number = 0;
     return read(fFd, &number, 1) == 1 ? int(number) : SIGTERM;
 }
+
+} // namespace tools::feed

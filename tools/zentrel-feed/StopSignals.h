@@ -6,6 +6,8 @@
 #ifndef ZENTREL_FEED_STOP_SIGNALS_H
 #define ZENTREL_FEED_STOP_SIGNALS_H
 
+namespace tools::feed {
+
 class StopSignals {
 public:
     StopSignals();
@@ -21,5 +23,7 @@ public:
 private:
     int fFd = -1;
 };
+
+} // namespace tools::feed
 
 #endif

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+namespace tools::feed {
+
 namespace wire {
 
 // A message's header.
@@ -19,5 +21,7 @@ inline constexpr size_t kMaxMessageSize = size_t(64) << 20;
 inline constexpr size_t kMaxNameLength = 0xffff;
 
 } // namespace wire
+
+} // namespace tools::feed
 
 #endif

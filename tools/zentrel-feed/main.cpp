@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace tools::feed {
+
+int Main(int argc, char** argv)
 {
     std::string error;
     const std::optional<FeedOptions> options =
@@ -48,4 +50,11 @@ int main(int argc, char** argv)
     auto viewer = std::make_unique<BMessenger>(options->signature.c_str());
     Feeder feeder(*options, std::move(viewer), &stops, wire::kMaxMessageSize);
     return feeder.Run();
+}
+
+} // namespace tools::feed
+
+int main(int argc, char** argv)
+{
+    return tools::feed::Main(argc, argv);
 }

@@ -9,6 +9,8 @@
 #include <span>
 #include <string_view>
 
+namespace tools::scrape {
+
 enum class MetricType { Untyped, Counter, Gauge, Histogram, Summary };
 
 struct Label {
@@ -33,5 +35,7 @@ public:
     // A line that was skipped; `text` is the line as it came.
     virtual void OnMalformed(size_t line, std::string_view text, std::string_view reason) = 0;
 };
+
+} // namespace tools::scrape
 
 #endif

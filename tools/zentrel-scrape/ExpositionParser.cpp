@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace tools::scrape {
+
 namespace {
 
 enum CharClass : unsigned char { kNameStart = 1, kNameRest = 2, kLabelStart = 4, kBlank = 8 };
@@ -310,3 +312,5 @@ const char* ExpositionParser::ParseLabelValue(const char*& p, const char* end, s
     p++;
     return nullptr;
 }
+
+} // namespace tools::scrape

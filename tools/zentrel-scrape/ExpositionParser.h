@@ -12,6 +12,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tools::scrape {
+
 class ExpositionParser {
 public:
     void Parse(std::string_view text, ExpositionSink& sink);
@@ -31,5 +33,7 @@ private:
     std::unordered_set<std::string> fTyped; // names with a TYPE line in this text
     Sample fSample;
 };
+
+} // namespace tools::scrape
 
 #endif

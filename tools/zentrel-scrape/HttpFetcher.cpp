@@ -4,6 +4,8 @@
 
 #include <mutex>
 
+namespace tools::scrape {
+
 namespace {
 
 // Asks for the text format, which every exporter and server speaks.
@@ -146,3 +148,5 @@ void HttpFetcher::Finish(Transfer& transfer, int code)
             outcome.body.shrink_to_fit(); // no 64 MiB kept for a target that sends too much
     }
 }
+
+} // namespace tools::scrape

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::scrape {
+
 struct FetchLimits {
     long timeoutMs = 1000;
     size_t maxBytes = size_t(64) << 20;
@@ -42,5 +44,7 @@ private:
     void* fMulti = nullptr; // a CURLM, which libcurl declares as void
     std::vector<std::unique_ptr<Transfer>> fTransfers;
 };
+
+} // namespace tools::scrape
 
 #endif

@@ -1,5 +1,7 @@
 #include "MetricFamilies.h"
 
+namespace tools::scrape {
+
 namespace {
 
 bool EndsWith(std::string_view name, std::string_view suffix)
@@ -80,3 +82,5 @@ SeriesRole MetricFamilies::Untyped(std::string_view name, bool hasLe)
         return SeriesRole::Bucket;
     return SeriesRole::Untyped;
 }
+
+} // namespace tools::scrape

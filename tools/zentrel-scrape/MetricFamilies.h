@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools::scrape {
+
 class MetricFamilies {
 public:
     void Clear() { fTypes.clear(); }
@@ -24,5 +26,7 @@ private:
 
     StringMap<MetricType> fTypes;
 };
+
+} // namespace tools::scrape
 
 #endif

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace tools::scrape {
+
 namespace {
 
 constexpr long kShortestInterval = 10;
@@ -170,3 +172,5 @@ const char* ScrapeOptions::Usage()
            "  --help              show this text\n"
            "  --version           show the version\n";
 }
+
+} // namespace tools::scrape

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::scrape {
+
 struct ScrapeOptions {
     std::vector<std::string> urls;
     long intervalMs = 1000; // between scrapes, and each scrape's time limit
@@ -24,5 +26,7 @@ struct ScrapeOptions {
                                               std::string* error);
     static const char* Usage();
 };
+
+} // namespace tools::scrape
 
 #endif

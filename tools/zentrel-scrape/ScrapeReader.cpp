@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tools::scrape {
+
 namespace {
 
 // Far beyond any real series. Longer texts are not matched: std::regex
@@ -66,3 +68,5 @@ void ScrapeResult::Skip(size_t line, std::string_view text, std::string_view rea
     if (!firstSkipped || line < firstSkipped->line)
         firstSkipped = SkippedLine{line, std::string(text), std::string(reason)};
 }
+
+} // namespace tools::scrape

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::scrape {
+
 struct Reading {
     std::string window;
     std::string probe;
@@ -61,5 +63,7 @@ private:
     const std::string* fDefaultWindow = nullptr;
     ScrapeResult fResult;
 };
+
+} // namespace tools::scrape
 
 #endif

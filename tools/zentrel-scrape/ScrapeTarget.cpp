@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tools::scrape {
+
 ScrapeTarget::ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& selector,
                            const std::string& windowBy, size_t maxSeries)
     : fUrl(std::move(url)), fWindow(std::move(window)), fByLabel(!windowBy.empty()),
@@ -48,3 +50,5 @@ void ScrapeTarget::SetHealth(const std::string& error, std::vector<std::string>*
         notices->push_back(fUrl.shown + " is back");
     fDown = down;
 }
+
+} // namespace tools::scrape

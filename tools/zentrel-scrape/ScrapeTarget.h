@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::scrape {
+
 class ScrapeTarget {
 public:
     // `window`: the window of series without the --window-by label.
@@ -38,5 +40,7 @@ private:
     SkipReporter fSkips;
     bool fDown = false;
 };
+
+} // namespace tools::scrape
 
 #endif

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+namespace tools::scrape {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -68,3 +70,5 @@ void Scraper::Round()
     for (const std::string& notice : notices)
         fSay(notice);
 }
+
+} // namespace tools::scrape

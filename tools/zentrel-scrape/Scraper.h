@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::scrape {
+
 class Scraper {
 public:
     using Say = std::function<void(const std::string& line)>;
@@ -35,5 +37,7 @@ private:
     ViewerLink& fViewer;
     Say fSay;
 };
+
+} // namespace tools::scrape
 
 #endif

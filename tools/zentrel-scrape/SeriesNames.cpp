@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tools::scrape {
+
 namespace {
 
 void AppendEscaped(std::string_view value, bool quoteEscapes, std::string* text)
@@ -69,3 +71,5 @@ std::string_view SeriesNames::Value(std::string_view name) const
             return label->value;
     return {};
 }
+
+} // namespace tools::scrape

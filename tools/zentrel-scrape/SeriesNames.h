@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::scrape {
+
 class SeriesNames {
 public:
     // Sorts the sample's labels once for both names below.
@@ -27,5 +29,7 @@ private:
     std::string_view fName;
     std::vector<const Label*> fSorted;
 };
+
+} // namespace tools::scrape
 
 #endif

@@ -3,6 +3,8 @@
 #ifndef ZENTREL_SCRAPE_SERIES_ROLE_H
 #define ZENTREL_SCRAPE_SERIES_ROLE_H
 
+namespace tools::scrape {
+
 enum class SeriesRole {
     Counter,  // shown as a rate per second
     Gauge,    // shown as its value
@@ -24,5 +26,7 @@ inline bool ShownByDefault(SeriesRole role)
     return role == SeriesRole::Counter || role == SeriesRole::Gauge ||
            role == SeriesRole::Untyped || role == SeriesRole::Quantile;
 }
+
+} // namespace tools::scrape
 
 #endif

@@ -1,5 +1,7 @@
 #include "SeriesSelector.h"
 
+namespace tools::scrape {
+
 namespace {
 
 // Enough for any exporter; a target whose series keep changing (a label
@@ -70,3 +72,5 @@ bool SeriesSelector::Shows(std::string_view name, std::string_view fullText, Ser
     fKeyBytes += fKey.size();
     return shown;
 }
+
+} // namespace tools::scrape

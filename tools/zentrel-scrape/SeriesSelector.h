@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::scrape {
+
 class SeriesSelector {
 public:
     // Nothing, or why a pattern is not a regular expression.
@@ -37,5 +39,7 @@ private:
     size_t fKeyBytes = 0; // of the keys above
     std::string fKey;
 };
+
+} // namespace tools::scrape
 
 #endif

@@ -2,6 +2,8 @@
 
 #include "TerminalText.h"
 
+namespace tools::scrape {
+
 std::optional<std::string> SkipReporter::Note(const ScrapeResult& result, double now)
 {
     fUnreported += result.skipped;
@@ -16,3 +18,5 @@ std::optional<std::string> SkipReporter::Note(const ScrapeResult& result, double
     fUnreported = 0;
     return note;
 }
+
+} // namespace tools::scrape

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace tools::scrape {
+
 class SkipReporter {
 public:
     static constexpr double kQuietSeconds = 10;
@@ -19,5 +21,7 @@ private:
     std::optional<double> fLastReport;
     size_t fUnreported = 0; // skipped since the last report
 };
+
+} // namespace tools::scrape
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace tools::scrape {
+
 namespace {
 
 struct UrlDeleter {
@@ -51,3 +53,5 @@ std::optional<TargetUrl> TargetUrl::Parse(const std::string& text, std::string* 
     target.shown = Part(url.get(), CURLUPART_URL);
     return target;
 }
+
+} // namespace tools::scrape

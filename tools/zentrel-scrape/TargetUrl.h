@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace tools::scrape {
+
 struct TargetUrl {
     std::string url;      // for the transfer, spaces encoded
     std::string hostPort; // "host:port", the port filled in from the scheme
@@ -13,5 +15,7 @@ struct TargetUrl {
     // The URL, or nothing with a one-line reason in `error`.
     static std::optional<TargetUrl> Parse(const std::string& text, std::string* error);
 };
+
+} // namespace tools::scrape
 
 #endif

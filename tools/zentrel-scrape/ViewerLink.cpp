@@ -2,6 +2,8 @@
 
 #include <Message.h>
 
+namespace tools::scrape {
+
 ViewerLink::ViewerLink(std::string signature) : fViewer(std::move(signature)) {}
 
 bool ViewerLink::Connect()
@@ -27,3 +29,5 @@ void ViewerLink::Send(const std::vector<StatGroup>& updates, std::vector<std::st
         fGone = false;
     }
 }
+
+} // namespace tools::scrape

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::scrape {
+
 class ViewerLink {
 public:
     explicit ViewerLink(std::string signature);
@@ -24,5 +26,7 @@ private:
     ViewerConnection fViewer;
     bool fGone = false;
 };
+
+} // namespace tools::scrape
 
 #endif

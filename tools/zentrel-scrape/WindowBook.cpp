@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace tools::scrape {
+
 WindowBook::WindowBook(size_t maxSeries) : fMaxSeries(maxSeries) {}
 
 // The value to show for a reading, if any: a gauge's value; a counter's
@@ -104,3 +106,5 @@ void WindowBook::TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::
                            " series left out, past --max-series " + std::to_string(fMaxSeries));
     }
 }
+
+} // namespace tools::scrape

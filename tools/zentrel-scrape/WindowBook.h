@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::scrape {
+
 class WindowBook {
 public:
     explicit WindowBook(size_t maxSeries);
@@ -48,5 +50,7 @@ private:
     long fRound = 0;
     StringMap<Window> fWindows;
 };
+
+} // namespace tools::scrape
 
 #endif

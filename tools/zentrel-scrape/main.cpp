@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <optional>
 
+namespace tools::scrape {
+
 namespace {
 
 const char* const kSignature = stat_protocol::kViewerSignature;
@@ -60,7 +62,7 @@ std::optional<int> EnsureViewer(const ScrapeOptions& options, ViewerLink& viewer
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::string error;
     const std::optional<ScrapeOptions> options =
@@ -93,4 +95,11 @@ int main(int argc, char** argv)
     Scraper scraper(*options, urls, viewer, Say);
     scraper.Run(gStop);
     return 0;
+}
+
+} // namespace tools::scrape
+
+int main(int argc, char** argv)
+{
+    return tools::scrape::Main(argc, argv);
 }

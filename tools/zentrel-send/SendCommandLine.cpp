@@ -9,6 +9,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace tools::send {
+
 const char* const SendCommandLine::kDefaultSignature = stat_protocol::kViewerSignature;
 
 namespace {
@@ -286,3 +288,5 @@ const char* SendCommandLine::Usage()
            "point, a code it does not know), or when no application runs under the\n"
            "signature.\n";
 }
+
+} // namespace tools::send

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::send {
+
 class SendCommandLine {
 public:
     static const char* const kDefaultSignature;
@@ -50,5 +52,7 @@ private:
     bool fHelp = false;
     bool fVersion = false;
 };
+
+} // namespace tools::send
 
 #endif

@@ -6,7 +6,9 @@
 
 #include <cstdio>
 
-int main(int argc, char** argv)
+namespace tools::send {
+
+int Main(int argc, char** argv)
 {
     SendCommandLine commandLine;
     if (commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc)) != B_OK) {
@@ -46,4 +48,11 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+} // namespace tools::send
+
+int main(int argc, char** argv)
+{
+    return tools::send::Main(argc, argv);
 }

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace tools::statsd {
+
 namespace {
 
 constexpr size_t kFirstSlots = 64;
@@ -52,3 +54,5 @@ void KeyIndex::Place(uint64_t hash, size_t entry)
         i = (i + 1) & mask;
     fSlots[i] = {hash, uint32_t(entry + 1)};
 }
+
+} // namespace tools::statsd

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::statsd {
+
 class KeyIndex {
 public:
     KeyIndex();
@@ -34,5 +36,7 @@ private:
     std::vector<std::string> fKeys; // by entry, in order of adding
     std::vector<size_t> fNumbers;   // by entry
 };
+
+} // namespace tools::statsd
 
 #endif

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace tools::statsd {
+
 namespace {
 
 bool IsControl(char c)
@@ -186,3 +188,5 @@ const char* LineParser::ParseNumber(std::string_view text, bool signIsDelta, Sta
         return "value out of range";
     return nullptr;
 }
+
+} // namespace tools::statsd

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::statsd {
+
 class LineParser {
 public:
     // Longer names are refused: they would make unreadable probe rows.
@@ -30,5 +32,7 @@ private:
     static const char* ParseRate(std::string_view rate, double* out);
     static const char* ParseNumber(std::string_view text, bool signIsDelta, StatsdNumber* out);
 };
+
+} // namespace tools::statsd
 
 #endif

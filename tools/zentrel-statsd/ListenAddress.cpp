@@ -7,6 +7,8 @@
 #include <netdb.h>
 #include <netinet/in.h>
 
+namespace tools::statsd {
+
 namespace {
 
 bool ParsePort(const std::string& text, std::string* port)
@@ -99,3 +101,5 @@ std::string ListenAddress::ToString() const
     return Family() == AF_INET6 ? "[" + std::string(host) + "]:" + port
                                 : std::string(host) + ":" + port;
 }
+
+} // namespace tools::statsd

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/socket.h>
 
+namespace tools::statsd {
+
 class ListenAddress {
 public:
     // The address, or nothing with a one-line reason in `error`. Host names
@@ -26,5 +28,7 @@ private:
     sockaddr_storage fAddress{};
     socklen_t fLength = 0;
 };
+
+} // namespace tools::statsd
 
 #endif

@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+namespace tools::statsd {
+
 namespace {
 
 // With port 0 the TCP socket picks a port that UDP may have in use already:
@@ -113,3 +115,5 @@ void ListeningSockets::SizeReceiveBuffer(int udp)
     getsockopt(udp, SOL_SOCKET, SO_RCVBUF, &granted, &length);
     fReceiveBuffer = fReceiveBuffer == 0 ? granted : std::min(fReceiveBuffer, granted);
 }
+
+} // namespace tools::statsd

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::statsd {
+
 class ListeningSockets {
 public:
     // Asked for every UDP socket, so that bursts wait in the kernel rather
@@ -41,5 +43,7 @@ private:
     std::vector<Endpoint> fEndpoints;
     int fReceiveBuffer = 0;
 };
+
+} // namespace tools::statsd
 
 #endif

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tools::statsd {
+
 namespace {
 
 // The viewer takes floats: sums beyond their range show as the largest one.
@@ -104,3 +106,5 @@ void Series::FlushTimer(std::vector<StatField>* fields)
     // A burst leaves no large buffer behind.
     std::vector<double>().swap(fKept);
 }
+
+} // namespace tools::statsd

@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tools::statsd {
+
 class Series {
 public:
     // `percentiles` outlives the series.
@@ -49,5 +51,7 @@ private:
     std::vector<double> fKept;
     std::unordered_set<std::string> fMembers;
 };
+
+} // namespace tools::statsd
 
 #endif

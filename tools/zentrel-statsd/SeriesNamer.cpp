@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tools::statsd {
+
 namespace {
 
 constexpr std::string_view kWindowTag = "window:";
@@ -78,3 +80,5 @@ std::string_view SeriesNamer::WithTags(std::string_view probe)
     fTagged.push_back('}');
     return fTagged;
 }
+
+} // namespace tools::statsd

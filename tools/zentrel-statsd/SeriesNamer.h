@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::statsd {
+
 class SeriesNamer {
 public:
     static constexpr std::string_view kDefaultWindow = "statsd";
@@ -37,5 +39,7 @@ private:
     std::vector<std::string_view> fTags; // the other tags of the line in hand
     std::string fTagged;
 };
+
+} // namespace tools::statsd
 
 #endif

@@ -3,6 +3,8 @@
 #include "LineParser.h"
 #include "StatProtocol.h"
 
+namespace tools::statsd {
+
 StatsdAggregator::StatsdAggregator(AggregatorSettings settings, Complaint onBadLine,
                                    Complaint onDroppedSeries)
     : fSettings(std::move(settings)), fOnBadLine(std::move(onBadLine)),
@@ -189,3 +191,5 @@ FlushResult StatsdAggregator::Flush(double intervalSeconds)
     fMemberBytes = 0;
     return result;
 }
+
+} // namespace tools::statsd

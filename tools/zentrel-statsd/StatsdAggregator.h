@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tools::statsd {
+
 struct AggregatorSettings {
     std::optional<std::string> id; // every series into this one window
     bool tagsInNames = false;
@@ -111,5 +113,7 @@ private:
     std::string fSpelling;
     std::vector<StatsdNumber> fNumbers;
 };
+
+} // namespace tools::statsd
 
 #endif

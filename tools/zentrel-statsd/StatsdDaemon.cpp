@@ -13,6 +13,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+namespace tools::statsd {
+
 namespace {
 
 // A full UDP socket gets this many batches before the others have their turn.
@@ -187,3 +189,5 @@ void StatsdDaemon::Flush()
     if (!result.windows.empty())
         fLink->Submit(std::move(result.windows));
 }
+
+} // namespace tools::statsd

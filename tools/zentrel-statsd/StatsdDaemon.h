@@ -15,6 +15,8 @@
 #include <memory>
 #include <set>
 
+namespace tools::statsd {
+
 class ListeningSockets;
 class TcpConnection;
 class ViewerLink;
@@ -59,5 +61,7 @@ private:
     int fTimer = -1;
     int fSignals = -1;
 };
+
+} // namespace tools::statsd
 
 #endif

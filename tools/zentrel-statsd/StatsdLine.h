@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace tools::statsd {
+
 enum class MetricType : uint8_t { Counter, Gauge, Timer, Set };
 
 struct StatsdLine {
@@ -22,5 +24,7 @@ struct StatsdNumber {
     double value = 0;
     bool delta = false;
 };
+
+} // namespace tools::statsd
 
 #endif

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <set>
 
+namespace tools::statsd {
+
 namespace {
 
 const std::set<std::string> kValueOptions = {"--listen",    "--flush",      "--max-series",
@@ -155,3 +157,5 @@ const char* StatsdOptions::Usage()
            "  --version            show the version\n"
            "  --help               show this text\n";
 }
+
+} // namespace tools::statsd

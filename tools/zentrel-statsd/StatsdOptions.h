@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::statsd {
+
 struct StatsdOptions {
     // statsd's own port, where every client sends by default.
     static constexpr int kDefaultPort = 8125;
@@ -36,5 +38,7 @@ private:
     bool Take(const std::string& option, const std::string& value, std::string* error);
     bool TakePercentile(const std::string& value, std::string* error);
 };
+
+} // namespace tools::statsd
 
 #endif

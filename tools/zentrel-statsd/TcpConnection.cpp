@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace tools::statsd {
+
 namespace {
 
 constexpr size_t kReadBytes = 64 * 1024;
@@ -83,3 +85,5 @@ void TcpConnection::GiveUp(StatsdAggregator* aggregator) const
 {
     aggregator->CountBadLine("line left unfinished", fPartial);
 }
+
+} // namespace tools::statsd

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools::statsd {
+
 class StatsdAggregator;
 
 class TcpConnection {
@@ -41,5 +43,7 @@ private:
     std::string fPartial; // the unfinished line
     TimePoint fPartialSince;
 };
+
+} // namespace tools::statsd
 
 #endif

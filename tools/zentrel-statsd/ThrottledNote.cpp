@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tools::statsd {
+
 ThrottledNote::ThrottledNote(std::string what, Writer writer, Clock clock)
     : fWhat(std::move(what)), fWriter(std::move(writer)), fClock(std::move(clock))
 {
@@ -23,3 +25,5 @@ void ThrottledNote::Note(std::string_view reason, std::string_view input)
         line += " and " + std::to_string(fLimiter.Held()) + " more since the last note";
     fWriter(line + "\n");
 }
+
+} // namespace tools::statsd

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace tools::statsd {
+
 class ThrottledNote {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -32,5 +34,7 @@ private:
     Clock fClock;
     ReportLimiter fLimiter{kPeriod};
 };
+
+} // namespace tools::statsd
 
 #endif

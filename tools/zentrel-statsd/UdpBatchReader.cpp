@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace tools::statsd {
+
 UdpBatchReader::UdpBatchReader()
     : fBuffer(kBatch * kDatagramBytes), fVectors(kBatch), fHeaders(kBatch)
 {
@@ -29,3 +31,5 @@ bool UdpBatchReader::Read(int fd, StatsdAggregator* aggregator, int maxBatches)
     }
     return true;
 }
+
+} // namespace tools::statsd

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <vector>
 
+namespace tools::statsd {
+
 class StatsdAggregator;
 
 class UdpBatchReader {
@@ -24,5 +26,7 @@ private:
     std::vector<iovec> fVectors;
     std::vector<mmsghdr> fHeaders;
 };
+
+} // namespace tools::statsd
 
 #endif

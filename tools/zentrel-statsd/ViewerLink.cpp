@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace tools::statsd {
+
 ViewerLink::ViewerLink(std::string signature, std::optional<float> pulseRate, Writer writer)
     : fViewer(std::move(signature)), fPulseRate(pulseRate), fWriter(std::move(writer))
 {
@@ -94,3 +96,5 @@ void ViewerLink::Lost()
         fWriter("zentrel-statsd: the viewer has gone; aggregating until one runs again\n");
     fToldGone = true;
 }
+
+} // namespace tools::statsd

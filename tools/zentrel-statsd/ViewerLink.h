@@ -18,6 +18,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace tools::statsd {
+
 class ViewerLink {
 public:
     using Writer = std::function<void(const std::string& line)>;
@@ -57,5 +59,7 @@ private:
     bool fClosing = false;
     std::thread fThread;
 };
+
+} // namespace tools::statsd
 
 #endif

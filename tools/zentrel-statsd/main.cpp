@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 
+namespace tools::statsd {
+
 namespace {
 
 // Below this the kernel drops datagrams of a burst that arrives while a
@@ -59,7 +61,7 @@ int EnsureViewer(const StatsdOptions& options, ViewerLink* link)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::string error;
     const std::optional<StatsdOptions> options =
@@ -96,4 +98,11 @@ int main(int argc, char** argv)
     const int status = daemon.Run(stops);
     link.Close();
     return status;
+}
+
+} // namespace tools::statsd
+
+int main(int argc, char** argv)
+{
+    return tools::statsd::Main(argc, argv);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace tools::sysmon {
+
 namespace {
 
 // user nice system idle, then (newer kernels) iowait irq softirq steal; the
@@ -74,3 +76,5 @@ StatGroup CpuStat::Busy(const std::vector<Times>& before, const std::vector<Time
     }
     return group;
 }
+
+} // namespace tools::sysmon

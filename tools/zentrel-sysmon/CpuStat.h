@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::sysmon {
+
 class CpuStat {
 public:
     struct Times {
@@ -24,5 +26,7 @@ public:
     // Percent busy since `before`, per processor present in both samples.
     static StatGroup Busy(const std::vector<Times>& before, const std::vector<Times>& after);
 };
+
+} // namespace tools::sysmon
 
 #endif

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace tools::sysmon {
+
 namespace {
 
 // The kernel counts disk traffic in 512-byte sectors, whatever the hardware.
@@ -43,3 +45,5 @@ Traffic::Counters DiskStats::Parse(const std::string& procDiskstats,
     }
     return counters;
 }
+
+} // namespace tools::sysmon

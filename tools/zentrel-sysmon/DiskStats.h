@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace tools::sysmon {
+
 class DiskStats {
 public:
     // The devices of /sys/block that sit on hardware (have a "device" entry).
@@ -17,5 +19,7 @@ public:
     static Traffic::Counters Parse(const std::string& procDiskstats,
                                    const std::set<std::string>& wholeDisks);
 };
+
+} // namespace tools::sysmon
 
 #endif

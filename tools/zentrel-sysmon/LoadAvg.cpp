@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace tools::sysmon {
+
 std::optional<StatGroup> LoadAvg::Parse(const std::string& procLoadavg)
 {
     std::istringstream in(procLoadavg);
@@ -12,3 +14,5 @@ std::optional<StatGroup> LoadAvg::Parse(const std::string& procLoadavg)
         return std::nullopt;
     return StatGroup{"load", {{"1min", one}, {"5min", five}, {"15min", fifteen}}};
 }
+
+} // namespace tools::sysmon

@@ -7,10 +7,14 @@
 #include <optional>
 #include <string>
 
+namespace tools::sysmon {
+
 class LoadAvg {
 public:
     // Nothing when the text does not start with three numbers.
     static std::optional<StatGroup> Parse(const std::string& procLoadavg);
 };
+
+} // namespace tools::sysmon
 
 #endif

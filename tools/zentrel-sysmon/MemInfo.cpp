@@ -4,6 +4,8 @@
 #include <map>
 #include <sstream>
 
+namespace tools::sysmon {
+
 namespace {
 
 std::map<std::string, uint64_t> ReadKilobytes(const std::string& text)
@@ -42,3 +44,5 @@ std::optional<StatGroup> MemInfo::Parse(const std::string& procMeminfo)
         "memory",
         {{"used", Mebibytes(used)}, {"cached", Mebibytes(cached)}, {"free", Mebibytes(free)}}};
 }
+
+} // namespace tools::sysmon

@@ -8,10 +8,14 @@
 #include <optional>
 #include <string>
 
+namespace tools::sysmon {
+
 class MemInfo {
 public:
     // Nothing when MemTotal or MemFree is missing.
     static std::optional<StatGroup> Parse(const std::string& procMeminfo);
 };
+
+} // namespace tools::sysmon
 
 #endif

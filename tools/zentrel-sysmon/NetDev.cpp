@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+namespace tools::sysmon {
+
 namespace {
 
 // After the colon: receive bytes packets errs drop fifo frame compressed
@@ -38,3 +40,5 @@ Traffic::Counters NetDev::Parse(const std::string& procNetDev)
     }
     return counters;
 }
+
+} // namespace tools::sysmon

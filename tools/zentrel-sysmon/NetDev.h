@@ -6,11 +6,15 @@
 
 #include <string>
 
+namespace tools::sysmon {
+
 class NetDev {
 public:
     // Bytes received and sent per interface; lines that do not parse are
     // left out.
     static Traffic::Counters Parse(const std::string& procNetDev);
 };
+
+} // namespace tools::sysmon
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <Message.h>
 
+namespace tools::sysmon {
+
 StatSender::StatSender(std::string signature) : fViewer(std::move(signature)) {}
 
 bool StatSender::Send(const std::vector<StatGroup>& groups)
@@ -15,3 +17,5 @@ bool StatSender::Send(const std::vector<StatGroup>& groups)
     }
     return true;
 }
+
+} // namespace tools::sysmon

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::sysmon {
+
 class StatSender {
 public:
     explicit StatSender(std::string signature);
@@ -20,5 +22,7 @@ public:
 private:
     ViewerConnection fViewer;
 };
+
+} // namespace tools::sysmon
 
 #endif

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace tools::sysmon {
+
 namespace {
 
 // Fast enough for a lively demo, slow enough not to flood the viewer.
@@ -98,3 +100,5 @@ const char* SysmonOptions::Usage()
            "  --help               show this text\n"
            "  --version            show the version\n";
 }
+
+} // namespace tools::sysmon

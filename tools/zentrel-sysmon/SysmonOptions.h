@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::sysmon {
+
 struct SysmonOptions {
     double interval = 1.0;     // seconds between rounds
     std::optional<long> count; // rounds to send before exiting; forever when unset
@@ -20,5 +22,7 @@ struct SysmonOptions {
                                               std::string* error);
     static const char* Usage();
 };
+
+} // namespace tools::sysmon
 
 #endif

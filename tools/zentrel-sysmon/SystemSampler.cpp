@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace tools::sysmon {
+
 SystemSampler::SystemSampler(std::string procRoot, const std::string& sysBlock)
     : fProcRoot(std::move(procRoot)), fWholeDisks(DiskStats::WholeDisks(sysBlock))
 {
@@ -54,3 +56,5 @@ void SystemSampler::AddTraffic(std::vector<StatGroup>& groups, const char* id,
     }
     last = std::move(now);
 }
+
+} // namespace tools::sysmon

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace tools::sysmon {
+
 class SystemSampler {
 public:
     explicit SystemSampler(std::string procRoot = "/proc",
@@ -38,5 +40,7 @@ private:
     Traffic::Counters fLastNet;
     Traffic::Counters fLastDisk;
 };
+
+} // namespace tools::sysmon
 
 #endif

@@ -1,5 +1,7 @@
 #include "Traffic.h"
 
+namespace tools::sysmon {
+
 namespace {
 
 uint64_t Growth(uint64_t before, uint64_t after)
@@ -27,3 +29,5 @@ std::pair<float, float> Traffic::Rates(const Counters& before, const Counters& a
     return {static_cast<float>(static_cast<double>(in) * scale),
             static_cast<float>(static_cast<double>(out) * scale)};
 }
+
+} // namespace tools::sysmon

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace tools::sysmon {
+
 class Traffic {
 public:
     struct Bytes {
@@ -21,5 +23,7 @@ public:
     static std::pair<float, float> Rates(const Counters& before, const Counters& after,
                                          double seconds);
 };
+
+} // namespace tools::sysmon
 
 #endif

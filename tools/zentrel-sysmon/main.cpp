@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace tools::sysmon {
+
 namespace {
 
 // Sleeps for `seconds`; true when SIGINT or SIGTERM came first.
@@ -56,7 +58,7 @@ int Run(const SysmonOptions& options, const sigset_t& stops)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::string error;
     const std::optional<SysmonOptions> options =
@@ -81,4 +83,11 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     return Run(*options, stops);
+}
+
+} // namespace tools::sysmon
+
+int main(int argc, char** argv)
+{
+    return tools::sysmon::Main(argc, argv);
 }

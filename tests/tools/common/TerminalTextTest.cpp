@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+
 namespace {
 
 TEST(TerminalText, PrintableAsItIsOthersEscapedCutTo80Bytes)

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::feed;
+
 namespace {
 
 std::optional<FeedOptions> Parse(const std::vector<std::string>& args, std::string* error)

@@ -15,6 +15,9 @@
 #include <mutex>
 #include <vector>
 
+using namespace tools;
+using namespace tools::feed;
+
 namespace {
 
 class RecordingLooper : public BLooper {

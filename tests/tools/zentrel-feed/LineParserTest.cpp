@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::feed;
+
 namespace {
 
 // Writes down what the parser gives: "name=value" per sample, "!token" per

@@ -9,6 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace tools;
+using namespace tools::feed;
+
 namespace {
 
 class Pipe {

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::feed;
+
 namespace {
 
 // The feeder's sizes of the wire format are the kit's.

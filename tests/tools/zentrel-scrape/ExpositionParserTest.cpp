@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 const char* TypeName(MetricType type)

@@ -9,6 +9,9 @@
 
 #include <thread>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 std::string Gzipped(const std::string& text)

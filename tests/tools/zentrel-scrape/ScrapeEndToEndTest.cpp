@@ -15,6 +15,9 @@
 #include <map>
 #include <unistd.h>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 const char* const kExporter = "/usr/bin/prometheus-node-exporter";

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 std::optional<ScrapeOptions> Parse(const std::vector<std::string>& args, std::string* error)

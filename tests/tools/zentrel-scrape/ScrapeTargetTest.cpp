@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 // One scrape: its time, and the response or the fetch's error.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tools;
+using namespace tools::scrape;
+
 namespace {
 
 ScrapeResult Skipped(size_t count, std::string text = "bad line")

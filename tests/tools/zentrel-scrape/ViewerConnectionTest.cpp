@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <sstream>
 
+using namespace tools;
+
 namespace {
 
 const char* const kSignature = "application/x-vnd.tolvek-zentrel";

@@ -7,6 +7,9 @@
 
 #include <sstream>
 
+using namespace tools;
+using namespace tools::send;
+
 namespace {
 
 // A compact rendering of a message's fields: "name:TYPE=v1,v2 ...".

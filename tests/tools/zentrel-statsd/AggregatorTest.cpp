@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::statsd;
+
 namespace {
 
 // Half a second, so that a counter's rate differs from its total.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::statsd;
+
 namespace {
 
 std::optional<StatsdOptions> Parse(const std::vector<std::string>& args, std::string* error)

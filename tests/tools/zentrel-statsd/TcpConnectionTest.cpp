@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace tools;
+using namespace tools::statsd;
+
 namespace {
 
 using namespace std::chrono_literals;

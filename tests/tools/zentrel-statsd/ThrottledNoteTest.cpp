@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace tools;
+using namespace tools::statsd;
+
 namespace {
 
 TEST(ThrottledNote, WritesTheFirstThenOnePerPeriodWithWhatWasLeftOut)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace tools;
+using namespace tools::sysmon;
+
 namespace {
 
 TEST(SysmonOptionsTest, DefaultsAndGoodValues)

@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <fstream>
 
+using namespace tools;
+using namespace tools::sysmon;
+
 namespace {
 
 namespace fs = std::filesystem;

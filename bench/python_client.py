@@ -6,12 +6,15 @@ directory) and stops it.
 
     /usr/bin/python3 bench/python_client.py [build/zentrel]
 
-A run ends once every byte has been handed to the viewer's socket; the
-socket holds little, so the viewer has read nearly all of it by then.
+Every figure is counted until flush() has returned, that is until every
+byte is in the viewer's socket; the socket holds little, so the viewer has
+read nearly all of it by then. Each is given as min / median / max of three
+runs.
 """
 
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -22,7 +25,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "clients" / "python
 
 import zentrel  # noqa: E402
 
-MESSAGES = 500_000
+MESSAGES = 1_000_000
 ARRAYS = 30
 ARRAY_SIZE = 1_000_000
 REPEATS = 3
@@ -43,36 +46,46 @@ def start_viewer(program: str, runtime: str) -> subprocess.Popen:
             time.sleep(0.02)
 
 
-def rate(count: int, run) -> float:
-    """The best of a few runs, in units per second."""
-    best = 0.0
-    for repeat in range(REPEATS):
-        started = time.perf_counter()
-        run(repeat)
-        best = max(best, count / (time.perf_counter() - started))
-    return best
+def rates(count: int, run) -> str:
+    """min / median / max of a few runs, in units per second; `run` returns
+    the seconds it counted."""
+    figures = sorted(count / run(repeat) for repeat in range(REPEATS))
+    return " / ".join(f"{figure:,.0f}" for figure in (figures[0], statistics.median(figures), figures[-1]))
 
 
-def client_messages(repeat: int) -> None:
+def client_messages(repeat: int) -> float:
     with zentrel.Client(f"messages {repeat}") as z:
+        z.send(value=0)  # the window's first message, outside the count
+        z.flush()
+        started = time.perf_counter()
         for i in range(MESSAGES):
             z.send(value=i)
+        z.flush()
+        return time.perf_counter() - started
 
 
-def shared_messages(repeat: int) -> None:
+def shared_messages(repeat: int) -> float:
     window = f"shared {repeat}"
+    zentrel.send(window, value=0)
+    started = time.perf_counter()
     for i in range(MESSAGES):
         zentrel.send(window, value=i)
     zentrel.close()
+    return time.perf_counter() - started
 
 
-def arrays(numpy, dtype):
+def arrays(numpy, dtype, scale: float):
     data = numpy.arange(ARRAY_SIZE, dtype=dtype)
 
-    def run(repeat: int) -> None:
+    def run(repeat: int) -> float:
         with zentrel.Client(f"arrays {dtype} {repeat}") as z:
+            z.send(trace=data[:1])
+            z.flush()
+            started = time.perf_counter()
             for _ in range(ARRAYS):
                 z.send(trace=data)
+            z.flush()
+            return (time.perf_counter() - started) * scale
 
     return run
 
@@ -82,16 +95,17 @@ def main() -> int:
     runtime = tempfile.mkdtemp(prefix="zentrel-bench-")
     viewer = start_viewer(program, runtime)
     try:
-        print(f"Client.send, one float:   {rate(MESSAGES, client_messages):12,.0f} messages/s")
-        print(f"zentrel.send, one float:  {rate(MESSAGES, shared_messages):12,.0f} messages/s")
+        print("min / median / max of", REPEATS, "runs")
+        print(f"Client.send, one float, until flush():  {rates(MESSAGES, client_messages)} messages/s")
+        print(f"zentrel.send, one float, until close(): {rates(MESSAGES, shared_messages)} messages/s")
         try:
             import numpy
         except ImportError:
             print("numpy is not installed: no array figures")
             return 0
         for dtype in ("float32", "float64"):
-            samples = rate(ARRAYS * ARRAY_SIZE, arrays(numpy, dtype))
-            print(f"arrays of 1e6 {dtype}:   {samples / 1e6:12,.0f} M samples/s")
+            figures = rates(ARRAYS * ARRAY_SIZE, arrays(numpy, dtype, 1e6))
+            print(f"arrays of 1e6 {dtype}, until flush():  {figures} M samples/s")
     finally:
         viewer.terminate()
         viewer.wait(30)

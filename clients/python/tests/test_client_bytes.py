@@ -2,6 +2,7 @@
 listener in its place."""
 
 import socket
+import time
 import threading
 
 import pytest
@@ -87,3 +88,42 @@ def test_refused_fields_leave_no_byte_on_the_socket(runtime):
     assert [fields(message) for message in listener.messages()] == [
         [("id", ["w"]), ("pulse_rate", [100_000]), ("a", [3])]
     ]
+
+
+def test_a_number_under_a_known_name_goes_as_the_general_encoder_makes_it(runtime):
+    listener = Listener()
+    values = [1, -2.5, 2**40, 1e300, -1e300, float("nan"), 3]
+    with zentrel.Client("w") as z:
+        for value in values:
+            z.send(a=value)  # the first makes the name known, the rest go the short way
+        for bad in (True, "4", None):
+            with pytest.raises(TypeError):
+                z.send(a=bad)
+    got = [message.values("a")[0] for message in listener.messages()]
+    expected = [1, -2.5, 2**40, float("inf"), float("-inf"), float("nan"), 3]
+    assert [repr(value) for value in got] == [repr(float(value)) for value in expected]
+
+
+def test_frames_appended_while_the_flusher_writes_are_neither_lost_nor_repeated(runtime):
+    # Senders pause now and then, so the flusher's writes fall among their
+    # appends; every message must arrive once, each thread's in order.
+    listener = Listener()
+    threads, messages = 4, 20000
+    with zentrel.Client("w") as z:
+
+        def run(n):
+            for i in range(messages):
+                z.send(**{f"t{n}": i})
+                if i % 23 == 0:
+                    time.sleep(0.001)
+
+        workers = [threading.Thread(target=run, args=(n,)) for n in range(threads)]
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join(DEADLINE)
+    seen = {}
+    for message in listener.messages():
+        (name, values), = fields(message)[1:]
+        seen.setdefault(name, []).extend(values)
+    assert seen == {f"t{n}": list(range(messages)) for n in range(threads)}

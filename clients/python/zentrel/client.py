@@ -30,10 +30,19 @@ class Client:
         if start:
             start_viewer()
         self._connection = Connection()
+        # Bound once: the one-number message is the hot path.
+        self._one_sample_frame = self._encoder.one_sample_frame
+        self._append = self._connection.append
 
     def send(self, **fields: Any) -> None:
         """One message: every keyword a float field of one sample (a number)
         or several (a sequence or an array)."""
+        if len(fields) == 1 and not self._window:
+            for name, value in fields.items():
+                frame = self._one_sample_frame(name, value)
+                if frame is not None:
+                    self._append(frame)
+                    return
         if self._window:
             samples = [self._encoder.samples(name, value) for name, value in fields.items()]
             frames = self._encoder.frames(self._with_window(samples))

@@ -4,7 +4,13 @@ Frames are gathered in a buffer that is written out when it holds 64 KiB, a
 millisecond after its first frame (by the flusher thread), on flush() and
 close(), and at exit. Writes block while the viewer is behind, so a fast
 sender is slowed down and nothing is dropped. A connection used in a forked
-child opens a socket of its own there."""
+child opens a socket of its own there.
+
+A small frame is appended without the lock (append()): appending to a
+bytearray is one step that no other thread can interleave with, and the
+lock's holders take only the bytes that were there when they looked (a
+copy, then deleting that many from the front), so a frame appended meanwhile
+stays for the next write."""
 
 import atexit
 import os
@@ -58,7 +64,23 @@ class Connection:
         self._told = False  # whether the caller has seen the error
         self._closed = False
         self._socket = open_socket(signature)
+        self._ready = True  # open, unbroken, with a socket: append() may go ahead
         _live.add(self)
+
+    def append(self, frame: bytes) -> None:
+        """Queues one frame of less than 64 KiB in a single bytes object;
+        raises Disconnected once the viewer has gone."""
+        if not self._ready:
+            with self._lock:
+                self._check_usable()
+        buffer = self._buffer
+        buffer += frame
+        if len(buffer) >= FLUSH_SIZE:
+            with self._lock:
+                self._write_buffer()
+        elif not self._scheduled:
+            with self._lock:
+                self._schedule()
 
     def write(self, frames: Iterable[List[Any]]) -> None:
         """Queues frames (each a list of byte blocks) in order; raises
@@ -77,9 +99,15 @@ class Connection:
                         self._send(block)
                 if len(buffer) >= FLUSH_SIZE:
                     self._write_buffer()
-            if buffer and not self._scheduled:
-                self._scheduled = True
-                _flusher.schedule(self)
+            self._schedule()
+
+    def _schedule(self) -> None:
+        # Under the lock. The flusher clears the flag before it takes the
+        # buffer, and append() adds before it looks at the flag: a frame that
+        # the flusher's write missed always finds the flag clear.
+        if self._buffer and not self._scheduled:
+            self._scheduled = True
+            _flusher.schedule(self)
 
     def flush(self) -> None:
         """Writes out everything buffered; Disconnected when it cannot."""
@@ -112,6 +140,7 @@ class Connection:
                     self._write_buffer()
             finally:
                 self._closed = True
+                self._ready = False
                 self._buffer.clear()
                 if self._socket is not None:
                     self._socket.close()
@@ -127,11 +156,14 @@ class Connection:
             raise Disconnected(self._error)
         if self._socket is None:
             self._socket = open_socket(self._signature)
+            self._ready = True
 
     def _write_buffer(self) -> None:
-        if self._buffer:
-            self._send(self._buffer)
-            self._buffer.clear()
+        buffer = self._buffer
+        if buffer:
+            data = bytes(buffer)
+            del buffer[: len(data)]
+            self._send(data)
 
     def _send(self, data) -> None:
         try:
@@ -147,6 +179,7 @@ class Connection:
 
     def _break(self, why: str) -> None:
         self._error = why
+        self._ready = False
         self._told = True
         self._buffer.clear()
 
@@ -156,6 +189,7 @@ class Connection:
         self._lock = threading.Lock()
         self._buffer = bytearray()
         self._scheduled = False
+        self._ready = False
         if self._socket is not None:
             self._socket.close()
             self._socket = None

@@ -37,10 +37,17 @@ def send(id: str, /, **fields: Any) -> None:
     """Sends one message to window `id`: every keyword a float field of one
     sample (a number) or several (a sequence or an array)."""
     encoder = _encoders.get(id)
-    frames = encoder.encode(fields)
+    frame = None
+    if len(fields) == 1:
+        for name, value in fields.items():
+            frame = encoder.one_sample_frame(name, value)
+    frames = encoder.encode(fields) if frame is None else None
     connection = _shared_connection()
     try:
-        connection.write(frames)
+        if frames is None:
+            connection.append(frame)
+        else:
+            connection.write(frames)
     except Disconnected:
         _forget(connection)  # the next send reconnects
         raise

@@ -48,10 +48,12 @@ class StatEncoder:
         self._room = limit - wf.HEADER_SIZE - len(self._id_field)
         if self._room <= 0:
             raise ValueError(f"a message of {limit} bytes cannot hold the window id")
-        # Checked names: their wire bytes, and the field header and name of
-        # one sample under them.
+        # Checked names: their wire bytes, the field header and name of one
+        # sample under them, and the whole frame of a message of that one
+        # sample but for its value.
         self._names = {}
         self._single_heads = {}
+        self._one_sample_prefixes = {}
 
     def samples(self, name: Any, value: Any) -> Samples:
         """A float field's samples; TypeError or ValueError naming the field."""
@@ -61,10 +63,29 @@ class StatEncoder:
             if len(self._names) >= _NAME_CACHE_LIMIT:
                 self._names.clear()
                 self._single_heads.clear()
+                self._one_sample_prefixes.clear()
             self._names[name] = encoded
-            self._single_heads[name] = field_header(wf.FLOAT, encoded, 1, 4)
+            head = field_header(wf.FLOAT, encoded, 1, 4)
+            self._single_heads[name] = head
+            if len(head) + 4 <= self._room:
+                length = wf.HEADER_SIZE + len(self._id_field) + len(head) + 4
+                self._one_sample_prefixes[name] = (
+                    framed_header(length, STAT, 2) + self._id_field + head
+                )
         data, count = float32_samples(name, value)
         return Samples(encoded, wf.FLOAT, 4, data, count)
+
+    def one_sample_frame(self, name: Any, value: Any):
+        """The frame of a message of one number under a name seen before,
+        as one bytes object; None for anything else."""
+        prefix = self._one_sample_prefixes.get(name)
+        kind = type(value)
+        if prefix is None or (kind is not float and kind is not int):
+            return None
+        try:
+            return prefix + _PACK_ONE(value)
+        except (OverflowError, struct.error):
+            return None
 
     def encode(self, fields: Dict[str, Any]) -> List[List[Any]]:
         """The frames for keyword fields, as frames() would build them."""

@@ -1,5 +1,7 @@
 #include "ViewerLauncher.h"
 
+#include "ExitStatus.h"
+
 #include <Messenger.h>
 
 #include <csignal>
@@ -87,6 +89,25 @@ std::string ViewerLauncher::FindProgram()
                 return candidate.lexically_normal().string();
     }
     return "zentrel";
+}
+
+std::optional<int> ViewerLauncher::EnsureRunning(const std::string& signature, bool noStart,
+                                                 const Writer& notes)
+{
+    ViewerLauncher launcher(signature);
+    if (launcher.Answers())
+        return std::nullopt;
+    if (noStart) {
+        notes("no viewer runs under " + signature + ", and --no-start forbids starting one");
+        return kExitNoViewer;
+    }
+    std::string error;
+    if (!launcher.Start(FindProgram(), &error)) {
+        notes("no viewer runs, and " + error);
+        return kExitNoViewer;
+    }
+    std::signal(SIGCHLD, SIG_IGN);
+    return std::nullopt;
 }
 
 bool ViewerLauncher::Answers() const

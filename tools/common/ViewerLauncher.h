@@ -7,7 +7,10 @@
 #ifndef ZENTREL_TOOLS_VIEWER_LAUNCHER_H
 #define ZENTREL_TOOLS_VIEWER_LAUNCHER_H
 
+#include "Notes.h"
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -20,6 +23,12 @@ public:
     explicit ViewerLauncher(std::string signature);
 
     static std::string FindProgram();
+    // Makes sure a viewer runs under `signature`, starting one unless
+    // `noStart` forbids it: nothing when one runs, else the exit status once
+    // `notes` has said why there is none. A started viewer is not waited
+    // for: the kernel reaps it when it ends.
+    static std::optional<int> EnsureRunning(const std::string& signature, bool noStart,
+                                            const Writer& notes);
 
     // Whether a viewer takes messages under the signature now.
     bool Answers() const;

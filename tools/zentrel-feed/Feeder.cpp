@@ -61,7 +61,7 @@ void Feeder::FeedFrom(int fd)
             return;
         }
         if (filled == LineReader::Filled::Stopped) {
-            fStopSignal = fStops->Take();
+            fStopSignal = fStops->Signal();
             fEnding = Ending::Stopped;
             return;
         }

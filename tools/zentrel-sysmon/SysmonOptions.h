@@ -2,6 +2,8 @@
 #ifndef ZENTREL_SYSMON_OPTIONS_H
 #define ZENTREL_SYSMON_OPTIONS_H
 
+#include "Duration.h"
+#include "OptionParser.h"
 #include "StatProtocol.h"
 
 #include <optional>
@@ -11,16 +13,16 @@
 namespace tools::sysmon {
 
 struct SysmonOptions {
-    double interval = 1.0;     // seconds between rounds
+    Duration interval = std::chrono::seconds(1); // between rounds
     std::optional<long> count; // rounds to send before exiting; forever when unset
     std::string signature = stat_protocol::kViewerSignature;
-    bool help = false;
-    bool version = false;
+    bool noStart = false;
 
+    // The command line's options, read into `options`.
+    static OptionParser Parser(SysmonOptions* options);
     // The options, or a one-line reason in `error`.
     static std::optional<SysmonOptions> Parse(const std::vector<std::string>& args,
                                               std::string* error);
-    static const char* Usage();
 };
 
 } // namespace tools::sysmon

@@ -12,26 +12,30 @@ TEST(SysmonOptionsTest, DefaultsAndGoodValues)
     std::string error;
     std::optional<SysmonOptions> options = SysmonOptions::Parse({}, &error);
     ASSERT_TRUE(options.has_value());
-    EXPECT_DOUBLE_EQ(options->interval, 1.0);
+    EXPECT_EQ(options->interval, std::chrono::seconds(1));
     EXPECT_FALSE(options->count.has_value());
     EXPECT_EQ(options->signature, "application/x-vnd.tolvek-zentrel");
-    EXPECT_FALSE(options->help);
+    EXPECT_FALSE(options->noStart);
 
     options = SysmonOptions::Parse(
-        {"--interval", "0.25", "--count", "3", "--signature", "application/x-test", "--help"},
+        {"--interval", "0.25", "--count", "3", "--signature", "application/x-test", "--no-start"},
         &error);
     ASSERT_TRUE(options.has_value()) << error;
-    EXPECT_DOUBLE_EQ(options->interval, 0.25);
+    EXPECT_EQ(options->interval, std::chrono::milliseconds(250));
     EXPECT_EQ(options->count, 3);
     EXPECT_EQ(options->signature, "application/x-test");
-    EXPECT_TRUE(options->help);
+    EXPECT_TRUE(options->noStart);
+
+    options = SysmonOptions::Parse({"--interval=250ms"}, &error);
+    ASSERT_TRUE(options.has_value()) << error;
+    EXPECT_EQ(options->interval, std::chrono::milliseconds(250));
 }
 
 TEST(SysmonOptionsTest, BadValuesAreRefusedWithAReason)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--interval"},        {"--interval", "0"},   {"--interval", "-1"},
-        {"--interval", "nan"}, {"--interval", "inf"}, {"--interval", "1s"},
+        {"--interval", "nan"}, {"--interval", "inf"}, {"--interval", "1x"},
         {"--interval", ""},    {"--interval", "1e9"}, {"--count", "0"},
         {"--count", "-2"},     {"--count", "2.5"},    {"--count", "99999999999999999999"},
         {"--signature", ""},   {"--verbose"},         {"extra"},

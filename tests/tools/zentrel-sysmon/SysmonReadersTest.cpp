@@ -4,7 +4,7 @@
 #include "LoadAvg.h"
 #include "MemInfo.h"
 #include "NetDev.h"
-#include "StatSender.h"
+#include "StatGroup.h"
 #include "SystemSampler.h"
 #include "TemporaryDirectory.h"
 

@@ -3,14 +3,24 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
-namespace tools::feed {
+namespace tools {
+
+namespace {
+
+// Set by the watching thread, which outlives every object.
+std::atomic<bool> gStopped{false};
+std::atomic<int> gSignal{0};
+
+} // namespace
 
 StopSignals::StopSignals()
 {
+    std::signal(SIGPIPE, SIG_IGN);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -26,6 +36,8 @@ StopSignals::StopSignals()
         int signal = 0;
         if (sigwait(&signals, &signal) != 0)
             return;
+        gSignal = signal;
+        gStopped = true;
         const unsigned char number = static_cast<unsigned char>(signal);
         while (write(writer, &number, 1) < 0 && errno == EINTR) {
         }
@@ -41,10 +53,29 @@ StopSignals::~StopSignals()
         close(fFd);
 }
 
-int StopSignals::Take()
+const std::atomic<bool>& StopSignals::Flag() const
 {
-    unsigned char number = 0;
-    return read(fFd, &number, 1) == 1 ? int(number) : SIGTERM;
+    return gStopped;
 }
 
-} // namespace tools::feed
+int StopSignals::Signal() const
+{
+    return gSignal;
+}
+
+bool StopSignals::WaitFor(std::chrono::microseconds time) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + time;
+    for (;;) {
+        if (gStopped)
+            return true;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd watched{fFd, POLLIN, 0};
+        poll(&watched, 1, int(std::min<long long>(left.count(), 1 << 30)));
+    }
+}
+
+} // namespace tools

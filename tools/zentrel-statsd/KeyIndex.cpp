@@ -41,7 +41,35 @@ void KeyIndex::Add(std::string_view key, size_t number)
 
 void KeyIndex::Grow()
 {
-    fSlots.assign(fSlots.size() * 2, Slot());
+    Rebuild(fSlots.size() * 2);
+}
+
+void KeyIndex::Renumber(const std::vector<size_t>& renumbered)
+{
+    size_t kept = 0;
+    for (size_t entry = 0; entry < fKeys.size(); entry++) {
+        const size_t number = renumbered[fNumbers[entry]];
+        if (number == kGone)
+            continue;
+        if (kept != entry)
+            fKeys[kept] = std::move(fKeys[entry]);
+        fNumbers[kept++] = number;
+    }
+    fKeys.resize(kept);
+    fNumbers.resize(kept);
+    // The table shrinks with its keys: a burst of names leaves none behind.
+    fKeys.shrink_to_fit();
+    fNumbers.shrink_to_fit();
+    size_t slots = kFirstSlots;
+    while (kept * 2 > slots)
+        slots *= 2;
+    Rebuild(slots);
+}
+
+void KeyIndex::Rebuild(size_t slots)
+{
+    fSlots.assign(slots, Slot());
+    fSlots.shrink_to_fit();
     for (size_t entry = 0; entry < fKeys.size(); entry++)
         Place(Hash(fKeys[entry]), entry);
 }

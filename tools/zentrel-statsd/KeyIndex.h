@@ -22,6 +22,11 @@ public:
     void Add(std::string_view key, size_t number);
     size_t Size() const { return fKeys.size(); }
 
+    static constexpr size_t kGone = SIZE_MAX;
+    // Gives every key the number `renumbered[number]`, and forgets the keys
+    // whose new number is kGone.
+    void Renumber(const std::vector<size_t>& renumbered);
+
 private:
     struct Slot {
         uint64_t hash = 0;
@@ -30,6 +35,8 @@ private:
 
     static uint64_t Hash(std::string_view key);
     void Grow();
+    // Places every entry again in `slots` slots.
+    void Rebuild(size_t slots);
     void Place(uint64_t hash, size_t entry);
 
     std::vector<Slot> fSlots;       // a power of two, at most half full

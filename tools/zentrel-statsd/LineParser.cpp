@@ -137,7 +137,7 @@ const char* LineParser::ParseRate(std::string_view rate, double* out)
     double value = 0;
     const auto [end, error] = std::from_chars(rate.data(), rate.data() + rate.size(), value);
     if (rate.empty() || error != std::errc() || end != rate.data() + rate.size() ||
-        !(value > 0 && value <= 1))
+        !(value >= kMinSampleRate && value <= 1))
         return "bad sample rate";
     *out = value;
     return nullptr;

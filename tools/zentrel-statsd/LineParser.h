@@ -15,6 +15,9 @@ class LineParser {
 public:
     // Longer names are refused: they would make unreadable probe rows.
     static constexpr size_t kMaxNameLength = 255;
+    // Smaller sample rates are refused: a counter divided by one would
+    // overflow the viewer's floats after a few lines.
+    static constexpr double kMinSampleRate = 1e-6;
 
     // `line` holds no newline.
     static const char* Parse(std::string_view line, StatsdLine* out);

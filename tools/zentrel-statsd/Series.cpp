@@ -9,10 +9,14 @@ namespace tools::statsd {
 
 namespace {
 
-// The viewer takes floats: sums beyond their range show as the largest one.
-float ToField(double value)
+// The viewer takes floats: a value beyond their range would show as infinite
+// or as nothing at all, and is left out. False when it was.
+bool Put(const std::string& name, double value, std::vector<StatField>* fields)
 {
-    return static_cast<float>(std::clamp(value, double(-FLT_MAX), double(FLT_MAX)));
+    if (!(std::fabs(value) <= FLT_MAX))
+        return false;
+    fields->push_back({name, static_cast<float>(value)});
+    return true;
 }
 
 } // namespace
@@ -41,6 +45,7 @@ std::string Series::PercentileName(double percentile)
 
 void Series::Add(const StatsdNumber& number, double sampleRate, bool keep)
 {
+    fFresh = true;
     switch (fType) {
     case MetricType::Counter:
         fSum += number.value / sampleRate;
@@ -61,50 +66,75 @@ void Series::Add(const StatsdNumber& number, double sampleRate, bool keep)
     }
 }
 
+size_t Series::KeepCost() const
+{
+    if (fKept.size() < fKept.capacity())
+        return 0;
+    return std::max<size_t>(fKept.capacity(), 1) * sizeof(double);
+}
+
 bool Series::AddMember(std::string_view member)
 {
+    fFresh = true;
     return fMembers.emplace(member).second;
 }
 
-void Series::Flush(double intervalSeconds, std::vector<StatField>* fields)
+size_t Series::MemberCost(std::string_view member)
 {
+    // A node holds the next pointer, the string and its hash: 48 bytes, 64
+    // as the allocator hands them out; the buckets take 8 bytes a member,
+    // twice that while they grow. A longer text is a block of its own, with
+    // the allocator's header, rounded to 16.
+    constexpr size_t kNode = 64 + 8 + 8;
+    constexpr size_t kInlineText = 15;
+    return kNode + (member.size() > kInlineText ? (member.size() + 1 + 8 + 15) / 16 * 16 : 0);
+}
+
+size_t Series::Flush(double intervalSeconds, std::vector<StatField>* fields)
+{
+    fIdleSeconds = fFresh ? 0 : fIdleSeconds + intervalSeconds;
+    fFresh = false;
+    size_t dropped = 0;
     switch (fType) {
     case MetricType::Counter:
-        fields->push_back({fFieldNames[0], ToField(fSum / intervalSeconds)});
+        dropped += !Put(fFieldNames[0], fSum / intervalSeconds, fields);
         fSum = 0;
         break;
     case MetricType::Gauge:
-        fields->push_back({fFieldNames[0], ToField(fGauge)});
+        dropped += !Put(fFieldNames[0], fGauge, fields);
         break;
     case MetricType::Timer:
-        FlushTimer(fields);
+        dropped += FlushTimer(fields);
         break;
     case MetricType::Set:
-        fields->push_back({fFieldNames[0], ToField(double(fMembers.size()))});
+        Put(fFieldNames[0], double(fMembers.size()), fields);
         std::unordered_set<std::string>().swap(fMembers);
         break;
     }
+    return dropped;
 }
 
 // Percentiles as statsd takes them: the value below which the given share of
 // the sorted values lies, the largest of that share.
-void Series::FlushTimer(std::vector<StatField>* fields)
+size_t Series::FlushTimer(std::vector<StatField>* fields)
 {
     if (fReceived == 0)
-        return;
-    fields->push_back({fFieldNames[0], ToField(fSum / double(fReceived))});
-    fields->push_back({fFieldNames[1], ToField(fMax)});
-    fields->push_back({fFieldNames[2], ToField(fCount)});
+        return 0;
+    // Each value is a float already; a sum of many may not be.
+    size_t dropped = !Put(fFieldNames[0], fSum / double(fReceived), fields);
+    Put(fFieldNames[1], fMax, fields);
+    dropped += !Put(fFieldNames[2], fCount, fields);
     std::sort(fKept.begin(), fKept.end());
     for (size_t i = 0; i < fPercentiles.size(); i++) {
         const double share = fPercentiles[i] / 100 * double(fKept.size());
         const size_t within = std::clamp<size_t>(size_t(std::llround(share)), 1, fKept.size());
-        fields->push_back({fFieldNames[3 + i], ToField(fKept[within - 1])});
+        Put(fFieldNames[3 + i], fKept[within - 1], fields);
     }
     fSum = fCount = fMax = 0;
     fReceived = 0;
     // A burst leaves no large buffer behind.
     std::vector<double>().swap(fKept);
+    return dropped;
 }
 
 } // namespace tools::statsd

@@ -23,21 +23,33 @@ public:
     Series(MetricType type, const std::string& probe, const std::vector<double>& percentiles);
 
     MetricType Type() const { return fType; }
+    // The probe name, or a timer's first field name.
+    const std::string& FirstFieldName() const { return fFieldNames[0]; }
 
     // `keep`: a timer keeps the value for its percentiles (its count, mean
     // and max take every value).
     void Add(const StatsdNumber& number, double sampleRate, bool keep);
+    // The bytes that keeping one more value takes from the heap: nothing
+    // while the kept values have room, else what their buffer grows by.
+    size_t KeepCost() const;
     // True when the member is new in this interval.
     bool AddMember(std::string_view member);
+    // What a member costs in a set: its node, its share of the buckets, and
+    // its text when that is too long to live inside the node.
+    static size_t MemberCost(std::string_view member);
 
-    // Appends this interval's fields and starts the next interval.
-    void Flush(double intervalSeconds, std::vector<StatField>* fields);
+    // Seconds since a line last came for the series, as of the last flush.
+    double IdleSeconds() const { return fIdleSeconds; }
+
+    // Appends this interval's fields and starts the next interval; the
+    // number of fields left out as beyond the range of a float.
+    size_t Flush(double intervalSeconds, std::vector<StatField>* fields);
 
     // "p90", "p99_9": the field suffix of a percentile.
     static std::string PercentileName(double percentile);
 
 private:
-    void FlushTimer(std::vector<StatField>* fields);
+    size_t FlushTimer(std::vector<StatField>* fields);
 
     MetricType fType;
     const std::vector<double>& fPercentiles;
@@ -48,6 +60,8 @@ private:
     double fCount = 0; // timer: values sampled up by their rates
     double fMax = 0;
     size_t fReceived = 0; // timer: values in the interval
+    bool fFresh = false;  // a line came since the last flush
+    double fIdleSeconds = 0;
     std::vector<double> fKept;
     std::unordered_set<std::string> fMembers;
 };

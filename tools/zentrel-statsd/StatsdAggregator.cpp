@@ -3,6 +3,8 @@
 #include "LineParser.h"
 #include "StatProtocol.h"
 
+#include <algorithm>
+
 namespace tools::statsd {
 
 StatsdAggregator::StatsdAggregator(AggregatorSettings settings, Complaint onBadLine,
@@ -80,10 +82,12 @@ const char* StatsdAggregator::Apply(const StatsdLine& line)
 
 void StatsdAggregator::ApplyNumbers(const StatsdLine& line, Series* series)
 {
+    const bool timer = line.type == MetricType::Timer;
     for (const StatsdNumber& number : fNumbers) {
-        const bool keep = fKeptValues < kMaxKeptValues;
-        if (keep && line.type == MetricType::Timer)
-            fKeptValues++;
+        const size_t cost = timer ? series->KeepCost() : 0;
+        const bool keep = fKeptBytes + cost <= kMaxKeptBytes;
+        if (keep)
+            fKeptBytes += cost;
         series->Add(number, line.sampleRate, keep);
     }
 }
@@ -94,8 +98,9 @@ void StatsdAggregator::ApplyMembers(const StatsdLine& line, Series* series)
     for (;;) {
         const size_t colon = rest.find(':');
         const std::string_view member = rest.substr(0, colon);
-        if (fMemberBytes + member.size() <= kMaxMemberBytes && series->AddMember(member))
-            fMemberBytes += member.size();
+        const size_t cost = Series::MemberCost(member);
+        if (fMemberBytes + cost <= kMaxMemberBytes && series->AddMember(member))
+            fMemberBytes += cost;
         if (colon == std::string_view::npos)
             return;
         rest.remove_prefix(colon + 1);
@@ -178,18 +183,61 @@ size_t StatsdAggregator::WindowIndex()
 FlushResult StatsdAggregator::Flush(double intervalSeconds)
 {
     FlushResult result;
-    for (const Window& window : fWindows) {
-        StatGroup stat{window.id, {}};
-        for (size_t index : window.series)
-            fSeries[index]->Flush(intervalSeconds, &stat.fields);
-        if (!stat.fields.empty())
-            result.windows.push_back(std::move(stat));
-    }
+    std::vector<bool> expired(fSeries.size());
+    for (const Window& window : fWindows)
+        FlushWindow(window, intervalSeconds, &result, &expired);
+    if (std::find(expired.begin(), expired.end(), true) != expired.end())
+        Forget(expired);
     result.counts = fCounts;
     fCounts = IntervalCounts();
-    fKeptValues = 0;
+    fKeptBytes = 0;
     fMemberBytes = 0;
     return result;
+}
+
+void StatsdAggregator::FlushWindow(const Window& window, double intervalSeconds,
+                                   FlushResult* result, std::vector<bool>* expired)
+{
+    StatGroup stat{window.id, {}};
+    for (size_t index : window.series) {
+        Series& series = *fSeries[index];
+        if (const size_t dropped = series.Flush(intervalSeconds, &stat.fields)) {
+            fCounts.droppedValues += dropped;
+            result->droppedValue = window.id + "/" + series.FirstFieldName();
+        }
+        (*expired)[index] = series.IdleSeconds() >= fSettings.expireSeconds;
+    }
+    if (!stat.fields.empty())
+        result->windows.push_back(std::move(stat));
+}
+
+void StatsdAggregator::Forget(const std::vector<bool>& expired)
+{
+    std::vector<size_t> renumbered(fSeries.size(), KeyIndex::kGone);
+    size_t kept = 0;
+    for (size_t index = 0; index < fSeries.size(); index++) {
+        if (expired[index])
+            continue;
+        renumbered[index] = kept;
+        std::swap(fSeries[kept++], fSeries[index]);
+    }
+    fSeries.resize(kept);
+    fSeriesByKey.Renumber(renumbered);
+    fSeriesBySpelling.Renumber(renumbered);
+    std::vector<size_t> windows(fWindows.size(), KeyIndex::kGone);
+    size_t keptWindows = 0;
+    for (size_t index = 0; index < fWindows.size(); index++) {
+        std::vector<size_t>& series = fWindows[index].series;
+        for (size_t& number : series)
+            number = renumbered[number];
+        std::erase(series, KeyIndex::kGone);
+        if (series.empty())
+            continue;
+        windows[index] = keptWindows;
+        std::swap(fWindows[keptWindows++], fWindows[index]);
+    }
+    fWindows.resize(keptWindows);
+    fWindowByName.Renumber(windows);
 }
 
 } // namespace tools::statsd

@@ -1,6 +1,8 @@
 // Takes statsd packets and lines, keeps one Series per window and probe, and
 // turns them into one StatGroup per window on every flush. Never more than
-// `maxSeries` series: lines for new ones beyond are counted, not stored.
+// `maxSeries` series: lines for new ones beyond are counted, not stored. A
+// series that received nothing for `expireSeconds` is forgotten at a flush,
+// and its place is free again.
 #ifndef ZENTREL_STATSD_STATSD_AGGREGATOR_H
 #define ZENTREL_STATSD_STATSD_AGGREGATOR_H
 
@@ -23,6 +25,7 @@ struct AggregatorSettings {
     std::optional<std::string> id; // every series into this one window
     bool tagsInNames = false;
     size_t maxSeries = 10000;
+    double expireSeconds = 300;
     std::vector<double> percentiles{90};
 };
 
@@ -32,18 +35,20 @@ struct IntervalCounts {
     uint64_t lines = 0;
     uint64_t badLines = 0;
     uint64_t droppedSeries = 0; // lines for series beyond the limit
+    uint64_t droppedValues = 0; // fields beyond the range of a float
 };
 
 struct FlushResult {
     std::vector<StatGroup> windows; // in order of first appearance
     IntervalCounts counts;
+    std::string droppedValue; // "window/field" of one dropped value, for a note
 };
 
 class StatsdAggregator {
 public:
-    // Per interval, timers keep this many values in all for their
-    // percentiles, and sets this many bytes of members.
-    static constexpr size_t kMaxKeptValues = size_t(1) << 22;
+    // Per interval, timers keep values for their percentiles, and sets their
+    // members, in at most this many bytes of the heap each.
+    static constexpr size_t kMaxKeptBytes = size_t(32) << 20;
     static constexpr size_t kMaxMemberBytes = size_t(32) << 20;
     // Spellings of series remembered: how many per series at most, and how
     // long each may be.
@@ -92,6 +97,10 @@ private:
     std::optional<size_t> NamedSeries(const StatsdLine& line, const char** reason);
     std::optional<size_t> NewSeries(const StatsdLine& line, const char** reason);
     size_t WindowIndex();
+    void FlushWindow(const Window& window, double intervalSeconds, FlushResult* result,
+                     std::vector<bool>* expired);
+    // Forgets the expired series, and the windows left without any.
+    void Forget(const std::vector<bool>& expired);
 
     AggregatorSettings fSettings;
     Complaint fOnBadLine;
@@ -104,7 +113,7 @@ private:
     std::vector<Window> fWindows;
     KeyIndex fWindowByName;
     IntervalCounts fCounts;
-    size_t fKeptValues = 0;
+    size_t fKeptBytes = 0;
     size_t fMemberBytes = 0;
     // Reused for every line, so that a line of a known series allocates nothing.
     std::string_view fWindowName;

@@ -19,7 +19,7 @@ namespace {
 
 // A full UDP socket gets this many batches before the others have their turn.
 constexpr int kBatchesPerTurn = 16;
-// How often stalled connections are looked for.
+// How often idle connections are looked for.
 constexpr int kStallCheckMs = 100;
 constexpr int kMaxEvents = 64;
 // At a stop, at most this many turns per socket: more than its kernel buffer
@@ -32,7 +32,7 @@ constexpr int kReadsPerWake = 16;
 
 StatsdDaemon::StatsdDaemon(const StatsdOptions& options, const ListeningSockets& sockets,
                            ViewerLink* link)
-    : fOptions(options), fSockets(sockets), fLink(link),
+    : fOptions(options), fSockets(sockets), fLink(link), fTcpTimeout(options.tcpTimeoutMs),
       fAggregator(
           options.aggregation,
           [this](std::string_view reason, std::string_view line) { fBadLines.Note(reason, line); },
@@ -64,7 +64,7 @@ int StatsdDaemon::Run(const sigset_t& stops)
             running = Handle(events[i].data.fd) && running;
         const auto now = std::chrono::steady_clock::now();
         if (now - lastStallCheck >= std::chrono::milliseconds(kStallCheckMs)) {
-            CloseStalled();
+            CloseIdle();
             lastStallCheck = now;
         }
     }
@@ -125,37 +125,78 @@ bool StatsdDaemon::Handle(int fd)
 
 bool StatsdDaemon::Accept(int listener)
 {
+    if (fConnections.size() >= kMaxConnections && !CloseUnproven()) {
+        PauseListeners();
+        return false;
+    }
     const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return false;
-    if (fConnections.size() >= kMaxConnections) {
-        close(fd);
-        fRefused.Note("too many connections", std::to_string(kMaxConnections) + " open");
-        return true;
-    }
-    fConnections.emplace(fd, std::make_unique<TcpConnection>(fd));
+    fConnections.emplace(fd, std::make_unique<TcpConnection>(fd, std::chrono::steady_clock::now()));
     Watch(fd);
     return true;
+}
+
+bool StatsdDaemon::CloseUnproven()
+{
+    const auto now = std::chrono::steady_clock::now();
+    auto oldest = fConnections.end();
+    for (auto it = fConnections.begin(); it != fConnections.end(); ++it)
+        if (it->second->Unproven(now, fTcpTimeout) &&
+            (oldest == fConnections.end() || it->second->Opened() < oldest->second->Opened()))
+            oldest = it;
+    if (oldest == fConnections.end())
+        return false;
+    if (!fToldUnproven)
+        std::fprintf(stderr,
+                     "zentrel-statsd: all %zu connections taken; closing those without a "
+                     "complete line in %d ms for new ones\n",
+                     kMaxConnections, fOptions.tcpTimeoutMs);
+    fToldUnproven = true;
+    oldest->second->GiveUp(&fAggregator);
+    fConnections.erase(oldest);
+    return true;
+}
+
+void StatsdDaemon::PauseListeners()
+{
+    if (fListenersPaused)
+        return;
+    fWaiting.Note("all connections taken", std::to_string(kMaxConnections) + " open");
+    for (int listener : fTcpListeners)
+        epoll_ctl(fEpoll, EPOLL_CTL_DEL, listener, nullptr);
+    fListenersPaused = true;
+}
+
+void StatsdDaemon::ResumeListeners()
+{
+    if (!fListenersPaused || fConnections.size() >= kMaxConnections)
+        return;
+    for (int listener : fTcpListeners)
+        Watch(listener);
+    fListenersPaused = false;
 }
 
 void StatsdDaemon::ReadConnection(int fd)
 {
     const auto found = fConnections.find(fd);
     if (found != fConnections.end() &&
-        !found->second->Read(&fAggregator, std::chrono::steady_clock::now(), kReadsPerWake))
+        !found->second->Read(&fAggregator, std::chrono::steady_clock::now(), kReadsPerWake)) {
         fConnections.erase(found); // closing it leaves the epoll set
+        ResumeListeners();
+    }
 }
 
-void StatsdDaemon::CloseStalled()
+void StatsdDaemon::CloseIdle()
 {
     const auto now = std::chrono::steady_clock::now();
-    const std::chrono::milliseconds timeout(fOptions.tcpTimeoutMs);
     std::erase_if(fConnections, [&](const auto& entry) {
-        if (!entry.second->Stalled(now, timeout))
+        if (!entry.second->Idle(now, fTcpTimeout))
             return false;
         entry.second->GiveUp(&fAggregator);
         return true;
     });
+    ResumeListeners();
 }
 
 // Whatever the kernel holds for us when the stop came still counts.
@@ -178,14 +219,16 @@ void StatsdDaemon::DrainEverything()
 void StatsdDaemon::Flush()
 {
     FlushResult result = fAggregator.Flush(fOptions.flushMs / 1000.0);
-    if (fOptions.self) {
-        const IntervalCounts& counts = result.counts;
+    const IntervalCounts& counts = result.counts;
+    if (counts.droppedValues > 0)
+        fDroppedValues.Note("beyond the range of a float", result.droppedValue);
+    if (fOptions.self)
         result.windows.push_back({"zentrel-statsd",
                                   {{"packets", float(counts.packets)},
                                    {"lines", float(counts.lines)},
                                    {"bad_lines", float(counts.badLines)},
-                                   {"dropped_series", float(counts.droppedSeries)}}});
-    }
+                                   {"dropped_series", float(counts.droppedSeries)},
+                                   {"dropped_values", float(counts.droppedValues)}}});
     if (!result.windows.empty())
         fLink->Submit(std::move(result.windows));
 }

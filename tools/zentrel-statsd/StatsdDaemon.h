@@ -23,7 +23,10 @@ class ViewerLink;
 
 class StatsdDaemon {
 public:
-    // More connections than this are refused; each takes a descriptor.
+    // At most this many connections at once, each a descriptor. Past it a
+    // connection that has sent no complete line within the TCP timeout
+    // gives its place to a newcomer; without one, newcomers wait in the
+    // kernel's queue until a place is free.
     static constexpr size_t kMaxConnections = 512;
 
     StatsdDaemon(const StatsdOptions& options, const ListeningSockets& sockets, ViewerLink* link);
@@ -39,19 +42,28 @@ private:
     void Watch(int fd);
     // True when the loop goes on.
     bool Handle(int fd);
-    // False when no client was waiting.
+    // False when no client was waiting, or no place was free for it.
     bool Accept(int listener);
+    // Closes the oldest connection that may give its place; false when none may.
+    bool CloseUnproven();
+    // Leaves newcomers in the kernel's queue while every place is taken.
+    void PauseListeners();
+    void ResumeListeners();
     void ReadConnection(int fd);
-    void CloseStalled();
+    void CloseIdle();
     void DrainEverything();
     void Flush();
 
     const StatsdOptions& fOptions;
     const ListeningSockets& fSockets;
     ViewerLink* fLink;
+    std::chrono::milliseconds fTcpTimeout;
     ThrottledNote fBadLines{"bad line"};
     ThrottledNote fDroppedSeries{"dropped series"};
-    ThrottledNote fRefused{"refused connection"};
+    ThrottledNote fDroppedValues{"dropped value"};
+    ThrottledNote fWaiting{"waiting connection"};
+    bool fToldUnproven = false;
+    bool fListenersPaused = false;
     StatsdAggregator fAggregator;
     UdpBatchReader fUdp;
     std::set<int> fUdpSockets;

@@ -12,9 +12,9 @@ namespace tools::statsd {
 
 namespace {
 
-const std::set<std::string> kValueOptions = {"--listen",    "--flush",      "--max-series",
-                                             "--id",        "--percentile", "--pulse-rate",
-                                             "--signature", "--tcp-timeout"};
+const std::set<std::string> kValueOptions = {"--listen",    "--flush",       "--max-series",
+                                             "--id",        "--percentile",  "--pulse-rate",
+                                             "--signature", "--tcp-timeout", "--expire"};
 
 // What an option with a value takes, for its error message.
 std::string Wanted(const std::string& option)
@@ -25,6 +25,8 @@ std::string Wanted(const std::string& option)
         return "a whole number from 1 to 10000000";
     if (option == "--pulse-rate")
         return "microseconds from 50000 to 1000000";
+    if (option == "--expire")
+        return "a duration from 10ms to 7d, such as 30s or 5m";
     return "a non-empty name";
 }
 
@@ -33,6 +35,26 @@ bool ParseReal(const std::string& text, double* out)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
     return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
            std::isfinite(*out);
+}
+
+// "250ms", "30s", "5m", "2h", "1d": a whole number and its unit.
+bool ParseDuration(const std::string& text, long minMs, long maxMs, long* ms)
+{
+    static const std::vector<std::pair<std::string, long>> kUnits = {
+        {"ms", 1}, {"s", 1000}, {"m", 60000}, {"h", 3600000}, {"d", 86400000}};
+    const size_t digits = text.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos)
+        return false;
+    for (const auto& [unit, unitMs] : kUnits) {
+        long count = 0;
+        if (text.compare(digits, std::string::npos, unit) == 0 &&
+            ParseWhole(text.substr(0, digits), 0, maxMs / unitMs, &count) &&
+            count * unitMs >= minMs) {
+            *ms = count * unitMs;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -101,6 +123,8 @@ bool StatsdOptions::Take(const std::string& option, const std::string& value, st
         flushMs = int(whole);
     else if (option == "--tcp-timeout" && ParseWhole(value, 10, 3600000, &whole))
         tcpTimeoutMs = int(whole);
+    else if (option == "--expire" && ParseDuration(value, 10, 7 * 86400000L, &whole))
+        aggregation.expireSeconds = double(whole) / 1000;
     else if (option == "--max-series" && ParseWhole(value, 1, 10000000, &whole))
         aggregation.maxSeries = size_t(whole);
     else if (option == "--pulse-rate" && ParseReal(value, &real) && real >= 50000 &&
@@ -143,6 +167,8 @@ const char* StatsdOptions::Usage()
            "  --flush MS           flush interval in milliseconds (default 1000)\n"
            "  --percentile P       timer percentile to send as NAME.pP, repeatable (default 90)\n"
            "  --max-series N       distinct series kept at most (default 10000)\n"
+           "  --expire DURATION    forget a series that received nothing this long: 30s,\n"
+           "                       5m, 1h (default 5m)\n"
            "  --id NAME            everything into the one window NAME, under whole names\n"
            "  --tags               append tags to probe names as name{k=v,...}\n"
            "  --pulse-rate US      the windows' redraw interval in microseconds\n"
@@ -150,8 +176,8 @@ const char* StatsdOptions::Usage()
            "  --self               add a window \"zentrel-statsd\" with the daemon's own counts\n"
            "  --no-start           exit with status 2 when no viewer runs, instead of\n"
            "                       starting one\n"
-           "  --tcp-timeout MS     close a TCP connection whose line stays unfinished this\n"
-           "                       long (default 10000)\n"
+           "  --tcp-timeout MS     close a TCP connection that sends nothing this long\n"
+           "                       (default 10000)\n"
            "  --signature SIG      the viewer's signature\n"
            "                       (default application/x-vnd.tolvek-zentrel)\n"
            "  --version            show the version\n"

@@ -22,7 +22,7 @@ struct StatsdOptions {
     std::optional<float> pulseRate; // microseconds, sent with a window's first message
     bool self = false;
     bool noStart = false;
-    int tcpTimeoutMs = 10000; // a partial TCP line older than this closes its connection
+    int tcpTimeoutMs = 10000; // a TCP connection silent this long is closed
     std::string signature = stat_protocol::kViewerSignature;
     bool help = false;
     bool version = false;

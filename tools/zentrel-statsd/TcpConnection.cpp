@@ -14,7 +14,9 @@ constexpr size_t kReadBytes = 64 * 1024;
 
 } // namespace
 
-TcpConnection::TcpConnection(int fd) : fFd(fd) {}
+TcpConnection::TcpConnection(int fd, TimePoint opened) : fFd(fd), fOpened(opened), fLastData(opened)
+{
+}
 
 TcpConnection::~TcpConnection()
 {
@@ -34,19 +36,21 @@ bool TcpConnection::Read(StatsdAggregator* aggregator, TimePoint now, int maxRea
             return false;
         }
         aggregator->CountPacket();
-        if (!Take(std::string_view(buffer, size_t(got)), aggregator, now))
+        fLastData = now;
+        if (!Take(std::string_view(buffer, size_t(got)), aggregator))
             return false;
     }
     return true;
 }
 
-bool TcpConnection::Take(std::string_view chunk, StatsdAggregator* aggregator, TimePoint now)
+bool TcpConnection::Take(std::string_view chunk, StatsdAggregator* aggregator)
 {
     const size_t firstNewline = chunk.find('\n');
     if (firstNewline == std::string_view::npos)
-        return Keep(chunk, aggregator, now);
+        return Keep(chunk, aggregator);
+    fSentLine = true;
     if (!fPartial.empty()) {
-        if (!Keep(chunk.substr(0, firstNewline), aggregator, now))
+        if (!Keep(chunk.substr(0, firstNewline), aggregator))
             return false;
         aggregator->IngestLines(fPartial);
         fPartial.clear();
@@ -57,16 +61,14 @@ bool TcpConnection::Take(std::string_view chunk, StatsdAggregator* aggregator, T
     if (lastNewline != std::string_view::npos)
         aggregator->IngestLines(chunk.substr(0, lastNewline));
     return Keep(chunk.substr(lastNewline == std::string_view::npos ? 0 : lastNewline + 1),
-                aggregator, now);
+                aggregator);
 }
 
 // Adds to the unfinished line; false when it grows beyond the limit.
-bool TcpConnection::Keep(std::string_view partial, StatsdAggregator* aggregator, TimePoint now)
+bool TcpConnection::Keep(std::string_view partial, StatsdAggregator* aggregator)
 {
     if (partial.empty())
         return true;
-    if (fPartial.empty())
-        fPartialSince = now;
     if (fPartial.size() + partial.size() > kMaxLine) {
         fPartial.append(partial.substr(0, kMaxLine - fPartial.size()));
         aggregator->CountBadLine("line longer than 65536 bytes", fPartial);
@@ -76,14 +78,20 @@ bool TcpConnection::Keep(std::string_view partial, StatsdAggregator* aggregator,
     return true;
 }
 
-bool TcpConnection::Stalled(TimePoint now, std::chrono::milliseconds timeout) const
+bool TcpConnection::Idle(TimePoint now, std::chrono::milliseconds timeout) const
 {
-    return !fPartial.empty() && now - fPartialSince > timeout;
+    return now - fLastData > timeout;
+}
+
+bool TcpConnection::Unproven(TimePoint now, std::chrono::milliseconds timeout) const
+{
+    return !fSentLine && now - fOpened >= timeout;
 }
 
 void TcpConnection::GiveUp(StatsdAggregator* aggregator) const
 {
-    aggregator->CountBadLine("line left unfinished", fPartial);
+    if (!fPartial.empty())
+        aggregator->CountBadLine("line left unfinished", fPartial);
 }
 
 } // namespace tools::statsd

@@ -37,10 +37,14 @@ void ViewerLink::Start()
 
 void ViewerLink::Submit(std::vector<StatGroup> flush)
 {
+    const size_t bytes = Bytes(flush);
     std::lock_guard<std::mutex> hold(fLock);
-    if (fWaiting.size() >= kMaxWaiting)
+    while (!fWaiting.empty() && fWaitingBytes + bytes > kMaxWaitingBytes) {
+        fWaitingBytes -= fWaiting.front().bytes;
         fWaiting.pop_front();
-    fWaiting.push_back(std::move(flush));
+    }
+    fWaitingBytes += bytes;
+    fWaiting.push_back({std::move(flush), bytes});
     fWake.notify_one();
 }
 
@@ -63,7 +67,8 @@ void ViewerLink::Run()
         fWake.wait(hold, [this] { return fClosing || !fWaiting.empty(); });
         if (fWaiting.empty())
             return;
-        const std::vector<StatGroup> flush = std::move(fWaiting.front());
+        const std::vector<StatGroup> flush = std::move(fWaiting.front().flush);
+        fWaitingBytes -= fWaiting.front().bytes;
         fWaiting.pop_front();
         hold.unlock();
         Send(flush);
@@ -78,13 +83,30 @@ void ViewerLink::Send(const std::vector<StatGroup>& flush)
         return;
     }
     for (const StatGroup& stat : flush) {
-        const bool first = fAnnounced.insert(stat.id).second;
+        if (fAnnounced.size() >= kMaxAnnounced)
+            fAnnounced.clear();
+        const bool first = fPulseRate.has_value() && fAnnounced.insert(stat.id).second;
         BMessage message = stat.Message(first ? fPulseRate : std::nullopt);
         if (!fViewer.Send(&message)) {
             Lost();
             return;
         }
     }
+}
+
+size_t ViewerLink::Bytes(const std::vector<StatGroup>& flush)
+{
+    // Strings beyond their inline room are blocks of their own.
+    const auto text = [](const std::string& string) {
+        return string.capacity() > 15 ? string.capacity() + 1 : 0;
+    };
+    size_t bytes = flush.capacity() * sizeof(StatGroup);
+    for (const StatGroup& stat : flush) {
+        bytes += text(stat.id) + stat.fields.capacity() * sizeof(StatField);
+        for (const StatField& field : stat.fields)
+            bytes += text(field.name);
+    }
+    return bytes;
 }
 
 // A new viewer knows none of the windows: each gets its first message again.

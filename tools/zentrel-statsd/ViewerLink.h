@@ -24,9 +24,12 @@ class ViewerLink {
 public:
     using Writer = std::function<void(const std::string& line)>;
 
-    // Flushes waiting beyond this many while the viewer is behind: the
-    // oldest is dropped.
-    static constexpr size_t kMaxWaiting = 16;
+    // Flushes waiting while the viewer is behind take at most this many
+    // bytes of the heap: beyond, the oldest are dropped (never the newest).
+    static constexpr size_t kMaxWaitingBytes = size_t(16) << 20;
+    // Windows remembered as announced; past this many, all are forgotten and
+    // announced again.
+    static constexpr size_t kMaxAnnounced = 65536;
 
     // `pulseRate` goes with the first message of each window to a viewer.
     // Notes go to standard error unless `writer` is given.
@@ -46,6 +49,8 @@ private:
     void Run();
     void Send(const std::vector<StatGroup>& flush);
     void Lost();
+    // What a flush costs on the heap.
+    static size_t Bytes(const std::vector<StatGroup>& flush);
 
     ViewerConnection fViewer;
     std::optional<float> fPulseRate;
@@ -55,7 +60,12 @@ private:
 
     std::mutex fLock;
     std::condition_variable fWake;
-    std::deque<std::vector<StatGroup>> fWaiting;
+    struct Waiting {
+        std::vector<StatGroup> flush;
+        size_t bytes;
+    };
+    std::deque<Waiting> fWaiting;
+    size_t fWaitingBytes = 0;
     bool fClosing = false;
     std::thread fThread;
 };

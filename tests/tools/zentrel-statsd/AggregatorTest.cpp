@@ -68,6 +68,7 @@ AggregatorSettings WithPercentiles(std::vector<double> percentiles)
 const std::vector<LineCase> kValidLines = {
     {"counter: rate per second", {"a.b:3|c", "a.b:2|c"}, {{"a/b", 10}}},
     {"counter sample rate scales up", {"a.b:1|c|@0.1"}, {{"a/b", 20}}},
+    {"the smallest sample rate taken", {"a.b:1|c|@1e-6"}, {{"a/b", 2e6}}},
     {"counter may go down, '+' allowed", {"a.b:-4|c", "a.b:+1|c"}, {{"a/b", -6}}},
     {"several values in one line", {"a.b:1:2:3|c"}, {{"a/b", 12}}},
     {"gauge: the last value", {"a.g:5|g", "a.g:7.5|g"}, {{"a/g", 7.5f}}},
@@ -167,6 +168,10 @@ const std::vector<BadLine> kBadLines = {
     {"a.b:1|c|@-0.5", "bad sample rate"},
     {"a.b:1|c|@", "bad sample rate"},
     {"a.b:1|c|@0.5x", "bad sample rate"},
+    {"a.b:1|c|@9.9e-7", "bad sample rate"},
+    {"a.b:1|c|@1e-300", "bad sample rate"},
+    {"a.b:1|c|@5e-324", "bad sample rate"},
+    {"a.b:1|c|@nan", "bad sample rate"},
     {"a.b:1|c|@0.5|@0.5", "unknown section"},
     {"a.b:1|c|extra", "unknown section"},
     {"a.b:1|c|", "unknown section"},
@@ -294,12 +299,50 @@ TEST(Aggregator, CountsPacketsAndLinesPerInterval)
     EXPECT_EQ(aggregator.Flush(1).counts.lines, 0u);
 }
 
-TEST(Aggregator, HugeSumsReachTheViewerAsTheLargestFloat)
+TEST(Aggregator, AggregatesBeyondTheFloatRangeAreDroppedAndCounted)
 {
-    StatsdAggregator aggregator({});
-    for (int i = 0; i < 4; i++)
-        aggregator.IngestLine("a.b:3e38|c");
-    EXPECT_EQ(Fields(aggregator.Flush(1))["a/b"], FLT_MAX);
+    const std::vector<std::vector<std::string>> overflowing = {
+        {"a.x:3e38|c", "a.x:3e38|c"},
+        {"a.x:3e38|c", "a.x:-3e38|c", "a.x:-3e38|c", "a.x:-3e38|c"},
+        {"a.x:1e33|c|@1e-6"},
+        {"a.x:3e38|g", "a.x:+3e38|g"},
+    };
+    for (const std::vector<std::string>& lines : overflowing) {
+        StatsdAggregator aggregator({});
+        for (const std::string& line : lines)
+            aggregator.IngestLine(line);
+        aggregator.IngestLine("a.fine:1|g");
+        const FlushResult result = aggregator.Flush(1);
+        EXPECT_EQ(Fields(result), (Flushed{{"a/fine", 1}})) << lines[0];
+        EXPECT_EQ(result.counts.droppedValues, 1u) << lines[0];
+        EXPECT_EQ(result.droppedValue, "a/x") << lines[0];
+        EXPECT_EQ(result.counts.badLines, 0u) << lines[0];
+    }
+}
+
+TEST(Aggregator, ASeriesSilentForTheExpiryIsForgottenAndFreesItsPlace)
+{
+    AggregatorSettings settings;
+    settings.maxSeries = 3;
+    settings.expireSeconds = 1;
+    StatsdAggregator aggregator(settings);
+    aggregator.IngestPacket("junk.a:1|c\njunk.b:1|g\nlive.x:1|g");
+    aggregator.IngestLine("real.metric:5|g");
+    EXPECT_EQ(aggregator.Flush(0.5).counts.droppedSeries, 1u);
+    aggregator.IngestLine("live.x:2|g");
+    aggregator.Flush(0.5);
+    aggregator.IngestLine("live.x:3|g");
+    // The junk has been silent for 1 s now: this flush still shows it.
+    EXPECT_EQ(Fields(aggregator.Flush(0.5)),
+              (Flushed{{"junk/a", 0}, {"junk/b", 1}, {"live/x", 3}}));
+    EXPECT_EQ(aggregator.SeriesCount(), 1u);
+    aggregator.IngestPacket("real.metric:5|g\nlive.x:4|g\nmore.y:1|c\nmore.z:1|c");
+    const FlushResult result = aggregator.Flush(0.5);
+    EXPECT_EQ(Fields(result), (Flushed{{"live/x", 4}, {"real/metric", 5}, {"more/y", 2}}));
+    EXPECT_EQ(result.counts.droppedSeries, 1u);
+    // A forgotten name is a new series, of any type, and the places are taken.
+    aggregator.IngestLine("junk.b:7|c");
+    EXPECT_EQ(aggregator.Flush(0.5).counts.droppedSeries, 1u);
 }
 
 } // namespace

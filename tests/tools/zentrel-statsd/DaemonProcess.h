@@ -61,6 +61,7 @@ public:
     }
 
     const std::string& Port() const { return fPort; }
+    pid_t Pid() const { return fChild.Pid(); }
     std::string Log() const { return ReadFile(fLog); }
     // How often `text` appears in the log.
     size_t LogCount(const std::string& text) const

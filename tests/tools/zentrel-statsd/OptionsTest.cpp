@@ -29,6 +29,7 @@ TEST(StatsdOptions, DefaultsListenOnLoopbackOnly)
     EXPECT_EQ(options->aggregation.percentiles, std::vector<double>{90});
     EXPECT_FALSE(options->pulseRate.has_value());
     EXPECT_FALSE(options->aggregation.id.has_value());
+    EXPECT_EQ(options->aggregation.expireSeconds, 300);
 }
 
 TEST(StatsdOptions, TakesEveryOption)
@@ -58,7 +59,9 @@ TEST(StatsdOptions, TakesEveryOption)
                                                         "--tcp-timeout",
                                                         "500",
                                                         "--signature",
-                                                        "application/x-other"},
+                                                        "application/x-other",
+                                                        "--expire",
+                                                        "90s"},
                                                        &error);
     ASSERT_TRUE(options.has_value()) << error;
     ASSERT_EQ(options->listen.size(), 2u);
@@ -74,6 +77,19 @@ TEST(StatsdOptions, TakesEveryOption)
     EXPECT_TRUE(options->noStart);
     EXPECT_EQ(options->tcpTimeoutMs, 500);
     EXPECT_EQ(options->signature, "application/x-other");
+    EXPECT_EQ(options->aggregation.expireSeconds, 90);
+}
+
+TEST(StatsdOptions, ExpiryTakesADurationWithItsUnit)
+{
+    const std::vector<std::pair<std::string, double>> durations = {
+        {"10ms", 0.01}, {"1s", 1}, {"5m", 300}, {"2h", 7200}, {"7d", 604800}};
+    for (const auto& [text, seconds] : durations) {
+        std::string error;
+        const std::optional<StatsdOptions> options = Parse({"--expire", text}, &error);
+        ASSERT_TRUE(options.has_value()) << text << ": " << error;
+        EXPECT_EQ(options->aggregation.expireSeconds, seconds) << text;
+    }
 }
 
 TEST(StatsdOptions, RefusesBadValuesWithAReason)
@@ -89,6 +105,13 @@ TEST(StatsdOptions, RefusesBadValuesWithAReason)
         {"--percentile", "nan"},
         {"--pulse-rate", "1000"},
         {"--id", ""},
+        {"--expire", "5"},
+        {"--expire", "9ms"},
+        {"--expire", "8d"},
+        {"--expire", "s"},
+        {"--expire", "-1s"},
+        {"--expire", "1.5s"},
+        {"--expire", "1sec"},
         {"--listen", "8125"},
         {"--listen", ":8125"},
         {"--listen", "127.0.0.1:"},

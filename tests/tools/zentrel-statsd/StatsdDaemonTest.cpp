@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <numeric>
 #include <regex>
@@ -198,6 +199,85 @@ statsd.TCPStatsClient('127.0.0.1', int(sys.argv[1])).gauge('live.level', 42)
     EXPECT_NE(daemon.Log().find("bad line (line left unfinished): \"stall.x:1\""),
               std::string::npos)
         << daemon.Log();
+}
+
+TEST_F(StatsdDaemon, SilentTcpClientsHoldingEveryPlaceNeverKeepARealOneOut)
+{
+    StartDaemon({"--flush", "100", "--tcp-timeout", "300"});
+    // More than the daemon's places, connected and sending nothing.
+    std::vector<int> silent;
+    for (size_t i = 0; i < 600; i++) {
+        silent.push_back(ConnectTo(daemon.Port()));
+        ASSERT_GE(silent.back(), 0);
+    }
+    ASSERT_EQ(daemon.Python(R"(
+import sys, statsd
+statsd.TCPStatsClient('127.0.0.1', int(sys.argv[1])).gauge('real.level', 42)
+)"),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return !Samples("real", "level").empty(); })) << daemon.Log();
+    EXPECT_EQ(Samples("real", "level").back(), 42);
+    // Every silent one is closed in the end, the last ones once admitted.
+    EXPECT_TRUE(WaitFor([&] {
+        return std::all_of(silent.begin(), silent.end(), [](int fd) { return ClosedByPeer(fd); });
+    }));
+    for (int fd : silent)
+        close(fd);
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
+TEST_F(StatsdDaemon, AfterABurstOfJunkNamesExpiresARealMetricGetsIn)
+{
+    StartDaemon({"--flush", "100", "--max-series", "50", "--expire", "1s"});
+    std::string junk;
+    for (int i = 0; i < 50; i++)
+        junk += "junk.n" + std::to_string(i) + ":1|c\n";
+    ASSERT_EQ(daemon.SendUdp(junk), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Samples("junk", "n49").empty(); }));
+    EXPECT_TRUE(WaitFor([&] {
+        daemon.SendUdp("real.metric:7|g");
+        return !Samples("real", "metric").empty();
+    })) << daemon.Log();
+    EXPECT_NE(daemon.Log().find("dropped series"), std::string::npos) << daemon.Log();
+    EXPECT_EQ(daemon.Stop(), 0);
+}
+
+TEST_F(StatsdDaemon, EightMillionSetMembersStayWithinTheBudget)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // Sanitizers make every allocation dearer and keep freed ones: fewer
+    // members, and only the count is held to the budget.
+    const int members = 1000000;
+#else
+    const int members = 8000000;
+#endif
+    StartDaemon({"--flush", "60000"});
+    // Lines of 6000 distinct members; the daemon closes the connection once
+    // it has read them all.
+    ASSERT_EQ(daemon.Python(R"(
+import sys, socket
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])))
+n = int(sys.argv[2])
+for start in range(0, n, 6000):
+    members = ':'.join(map(str, range(start, min(n, start + 6000))))
+    s.sendall(('big.members:' + members + '|s\n').encode())
+s.shutdown(socket.SHUT_WR)
+s.settimeout(60)
+sys.exit(0 if s.recv(1) == b'' else 1)
+)",
+                            {std::to_string(members)}),
+              0);
+    const std::string status = ReadFile("/proc/" + std::to_string(daemon.Pid()) + "/status");
+    EXPECT_EQ(daemon.Stop(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !Samples("big", "members").empty(); }));
+    // The daemon's budget for members is 32 MiB, and a member costs more
+    // than 70 bytes in a set.
+    EXPECT_LE(Samples("big", "members")[0], float((32 << 20) / 70));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    std::smatch peak;
+    ASSERT_TRUE(std::regex_search(status, peak, std::regex("VmHWM:\\s*([0-9]+) kB"))) << status;
+    EXPECT_LT(std::stol(peak[1]), 100 * 1024) << "peak RSS in kB";
+#endif
 }
 
 TEST_F(StatsdDaemon, MalformedLinesAreToldOnceAndTheRestFlows)

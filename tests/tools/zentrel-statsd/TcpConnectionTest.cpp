@@ -21,7 +21,7 @@ protected:
     {
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, ends), 0);
-        connection = std::make_unique<TcpConnection>(ends[0]);
+        connection = std::make_unique<TcpConnection>(ends[0], now);
         client = ends[1];
     }
     void TearDown() override
@@ -85,20 +85,35 @@ TEST_F(Connection, AnOverlongLineEndsTheConnection)
     EXPECT_EQ(result.counts.lines, 2u);
 }
 
-TEST_F(Connection, OnlyAnUnfinishedLineStalls)
+TEST_F(Connection, SilenceInsideALineOrNotMakesItIdle)
 {
+    now += 100ms;
+    EXPECT_FALSE(connection->Idle(now, 100ms));
+    now += 1ms;
+    EXPECT_TRUE(connection->Idle(now, 100ms)); // nothing ever came
     Send("a.b:1|c\n");
     EXPECT_TRUE(Read());
-    now += 1h;
-    EXPECT_FALSE(connection->Stalled(now, 100ms)); // an idle client is fine
+    EXPECT_FALSE(connection->Idle(now, 100ms));
+    connection->GiveUp(&aggregator); // no unfinished line to count
+    EXPECT_EQ(aggregator.Flush(1).counts.badLines, 0u);
     Send("a.b:");
     EXPECT_TRUE(Read());
-    now += 100ms;
-    EXPECT_FALSE(connection->Stalled(now, 100ms));
-    now += 1ms;
-    EXPECT_TRUE(connection->Stalled(now, 100ms));
+    now += 101ms;
+    EXPECT_TRUE(connection->Idle(now, 100ms));
     connection->GiveUp(&aggregator);
     EXPECT_EQ(aggregator.Flush(1).counts.badLines, 1u);
+}
+
+TEST_F(Connection, OnlyOneWithoutACompleteLineMayGiveItsPlace)
+{
+    EXPECT_FALSE(connection->Unproven(now + 99ms, 100ms));
+    // Bytes dripping in keep it from being idle, not from giving its place.
+    Send("a.b");
+    EXPECT_TRUE(Read());
+    EXPECT_TRUE(connection->Unproven(now + 100ms, 100ms));
+    Send(":1|c\n");
+    EXPECT_TRUE(Read());
+    EXPECT_FALSE(connection->Unproven(now + 1h, 100ms));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Fuzzes the texts of a probe row's labels: any two numbers, any label width
 // and any name. A range or value label never grows past its width unless
 // even "…" does not fit, a number is never cut (each part parses back as a
-// number, or is "…"), and a name is kept whole or cut at a character
-// boundary and ended with "…".
+// number, or is "…"), a range whose ends differ never shows them alike, and
+// a name is kept whole or cut at character boundaries to a start and an end
+// of it with "…" between.
 #include "probe/LabelText.h"
 
 #include <cmath>
@@ -44,6 +45,12 @@ bool IsWholeNumber(const std::string& text)
     return !number.empty() && end == number.c_str() + number.size();
 }
 
+// Whether `at` starts a UTF-8 character of `text` (or is its end).
+bool AtCharacter(const std::string& text, size_t at)
+{
+    return at == 0 || at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xc0) != 0x80;
+}
+
 void Check(bool holds)
 {
     if (!holds)
@@ -69,22 +76,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string range = label.Range(minimum, maximum);
     Check(Measure(range.c_str()) <= std::max(width, ellipsis));
     const size_t bar = range.find('|');
+    const size_t span = range.find(" +");
     if (bar != std::string::npos) {
-        Check(IsWholeNumber(range.substr(0, bar)) && IsWholeNumber(range.substr(bar + 1)));
+        const std::string low = range.substr(0, bar);
+        const std::string high = range.substr(bar + 1);
+        Check(IsWholeNumber(low) && IsWholeNumber(high));
+        // NaN ends compare unequal but print alike.
+        Check(low != high || low == kEllipsis || !(minimum != maximum) || std::isnan(minimum));
+    } else if (span != std::string::npos) {
+        Check(minimum != maximum && IsWholeNumber(range.substr(0, span)) &&
+              IsWholeNumber(range.substr(span + 2)));
     } else {
         Check(range == kEllipsis);
     }
-    const std::string value = label.Value(minimum);
+    const std::string value = label.Value(minimum, LabelText::Notation::Compact);
     Check(Measure(value.c_str()) <= std::max(width, ellipsis) && IsWholeNumber(value));
 
     const std::string shown = label.Name(name);
     if (shown != name) {
-        Check(shown.size() >= kEllipsis.size());
-        const std::string kept = shown.substr(0, shown.size() - kEllipsis.size());
-        Check(shown.compare(kept.size(), kEllipsis.size(), kEllipsis) == 0);
-        Check(name.compare(0, kept.size(), kept) == 0);
-        Check(kept.empty() || kept.size() == name.size() ||
-              (static_cast<unsigned char>(name[kept.size()]) & 0xc0) != 0x80);
+        // The name may hold "…" itself: some "…" of the text is the cut.
+        bool cutFound = false;
+        for (size_t cut = shown.find(kEllipsis); cut != std::string::npos && !cutFound;
+             cut = shown.find(kEllipsis, cut + 1)) {
+            const std::string head = shown.substr(0, cut);
+            const std::string tail = shown.substr(cut + kEllipsis.size());
+            cutFound = head.size() + tail.size() < name.size() &&
+                       name.compare(0, head.size(), head) == 0 &&
+                       name.compare(name.size() - tail.size(), tail.size(), tail) == 0 &&
+                       AtCharacter(name, head.size()) &&
+                       AtCharacter(name, name.size() - tail.size());
+        }
+        Check(cutFound);
         Check(Measure(shown.c_str()) <= std::max(width, ellipsis));
     }
     return 0;

@@ -1,7 +1,9 @@
 #include "LabelText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -133,29 +135,57 @@ bool LabelText::Fits(const std::string& text) const
     return fMeasure(text.c_str()) <= fWidth;
 }
 
-std::string LabelText::Value(double value) const
+std::string LabelText::Value(double value, Notation notation) const
 {
-    return Numbers(&value, 1);
+    const int first = notation == Notation::Compact ? kPlainForms : 0;
+    std::string text = Numbers(&value, 1, "", first, false, nullptr);
+    return text.empty() ? Shortest(&value, 1) : text;
 }
 
-std::string LabelText::Range(double minimum, double maximum) const
+std::string LabelText::Range(double minimum, double maximum, Notation* notation) const
 {
-    const double values[] = {minimum, maximum};
-    return Numbers(values, 2);
-}
-
-// Both numbers of a range step down together, each with its own suffix.
-// When even the shortest forms are too wide, the numbers that fit are shown
-// whole and the rest stand as "…".
-std::string LabelText::Numbers(const double* values, int count) const
-{
-    for (int form = 0; form < kForms; form++) {
-        std::string text;
-        for (int i = 0; i < count; i++)
-            text += (i > 0 ? "|" : "") + Form(values[i], form);
-        if (Fits(text))
-            return text;
+    const double ends[] = {minimum, maximum};
+    const bool apart = minimum != maximum;
+    int form = kForms - 1;
+    std::string text = Numbers(ends, 2, "|", 0, apart, &form);
+    if (text.empty() && apart) {
+        const double lowAndSpan[] = {std::min(minimum, maximum), std::fabs(maximum - minimum)};
+        text = Numbers(lowAndSpan, 2, " +", 0, false, &form);
     }
+    if (notation != nullptr)
+        *notation = form < kPlainForms ? Notation::Plain : Notation::Compact;
+    if (!text.empty())
+        return text;
+    // The shortest forms may round differing ends alike.
+    return apart && Form(minimum, kForms - 1) == Form(maximum, kForms - 1) ? kEllipsis
+                                                                           : Shortest(ends, 2);
+}
+
+// All numbers step down together, each with its own suffix.
+std::string LabelText::Numbers(const double* values, int count, const char* separator, int first,
+                               bool apart, int* form) const
+{
+    for (int at = first; at < kForms; at++) {
+        std::string text;
+        std::string previous;
+        bool alike = false;
+        for (int i = 0; i < count; i++) {
+            std::string number = Form(values[i], at);
+            alike = alike || (i > 0 && number == previous);
+            text += (i > 0 ? separator : "") + number;
+            previous = std::move(number);
+        }
+        if (Fits(text) && !(apart && alike)) {
+            if (form != nullptr)
+                *form = at;
+            return text;
+        }
+    }
+    return "";
+}
+
+std::string LabelText::Shortest(const double* values, int count) const
+{
     std::string text;
     for (int i = 0; i < count; i++) {
         std::string shortest = (i > 0 ? "|" : "") + Form(values[i], kForms - 1);
@@ -166,11 +196,35 @@ std::string LabelText::Numbers(const double* values, int count) const
     return text;
 }
 
+// The longest start and end, of about equal length in characters, that fit
+// around "…".
 std::string LabelText::Name(const std::string& name) const
 {
     if (Fits(name))
         return name;
-    std::string kept = name;
+    std::vector<size_t> starts; // where each character begins
+    for (size_t at = 0; at < name.size(); at++) {
+        if (at == 0 || (static_cast<unsigned char>(name[at]) & 0xc0) != 0x80)
+            starts.push_back(at);
+    }
+    starts.push_back(name.size());
+    const size_t characters = starts.size() - 1;
+    for (size_t kept = characters; kept-- > 1;) {
+        const size_t head = (kept + 1) / 2;
+        const size_t tail = kept - head;
+        std::string shown =
+            name.substr(0, starts[head]) + kEllipsis + name.substr(starts[characters - tail]);
+        if (Fits(shown))
+            return shown;
+    }
+    return kEllipsis;
+}
+
+std::string LabelText::Title(const std::string& title) const
+{
+    if (Fits(title))
+        return title;
+    std::string kept = title;
     while (!kept.empty()) {
         kept.erase(CharacterStart(kept, kept.size()));
         if (Fits(kept + kEllipsis))

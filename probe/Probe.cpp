@@ -40,10 +40,14 @@ rgb_color SequenceColor(int32 n)
                      ColorByte(std::sin(angle + 2.0 * M_PI / 3.0)), 127};
 }
 
+// Text keeps this far clear of the next label, so that a number never
+// seems to run into its neighbour ("-0.3048-1|1").
+const float kLabelGap = 2;
+
 // The texts that fit `label` in its own font.
 LabelText TextFor(const BStringView* label)
 {
-    return LabelText(label->Bounds().Width() + 1,
+    return LabelText(label->Bounds().Width() + 1 - kLabelGap,
                      [label](const char* text) { return label->StringWidth(text); });
 }
 
@@ -147,17 +151,21 @@ void Probe::Pulse()
 }
 
 // The range label changes when the range widens, the value label whenever a
-// sample has arrived since it was set.
+// sample has arrived since it was set or the range's numbers took another
+// notation: the value reads as the range does.
 void Probe::Draw(BRect)
 {
     const int32 count = series.Count();
+    const LabelText::Notation shown_notation = range_notation;
     if (series.RangeChanged() && count > 0) {
         series.RangeShown();
-        range_view->SetText(TextFor(range_view).Range(series.Min(), series.Max()).c_str());
+        range_view->SetText(
+            TextFor(range_view).Range(series.Min(), series.Max(), &range_notation).c_str());
     }
-    if (count > 0 && count != shown_count) {
+    if (count > 0 && (count != shown_count || range_notation != shown_notation)) {
         shown_count = count;
-        value_view->SetText(TextFor(value_view).Value(series.Sample(count - 1)).c_str());
+        value_view->SetText(
+            TextFor(value_view).Value(series.Sample(count - 1), range_notation).c_str());
     }
     if (Parent() != nullptr)
         SetViewColor(Parent()->ViewColor());

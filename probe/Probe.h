@@ -8,6 +8,7 @@
 #ifndef ZENTREL_PROBE_H
 #define ZENTREL_PROBE_H
 
+#include "LabelText.h"
 #include "Series.h"
 
 #include <GraphicsDefs.h>
@@ -85,6 +86,8 @@ private:
     Series series;
     uint32 mode;
     int32 shown_count; // how many samples there were when the value label was set
+    // How the range label writes its numbers; the value label follows it.
+    LabelText::Notation range_notation = LabelText::Notation::Plain;
     ColorView* color_view;
     BStringView* name_view;
     BStringView* range_view;

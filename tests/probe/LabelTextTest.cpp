@@ -67,12 +67,68 @@ TEST(LabelText, ValuesKeepTheirLeadingDigitAndSign)
         EXPECT_EQ(Label(c.characters).Value(c.value), c.expected) << c.value;
 }
 
-TEST(LabelText, NamesEndWithAnEllipsisOnlyWhenCut)
+// Ends that differ never read alike: a form that rounds them together is
+// passed over, and failing all forms the range is its low end and its span.
+TEST(LabelText, RangeEndsThatDifferReadDifferently)
 {
-    EXPECT_EQ(Label(6).Name("memory"), "memory");
-    EXPECT_EQ(Label(5).Name("memory"), "memo\xe2\x80\xa6");
-    EXPECT_EQ(Label(3).Name("d\xc3\xa9j\xc3\xa0vu"), "d\xc3\xa9\xe2\x80\xa6");
-    EXPECT_EQ(Label(0).Name("x"), "\xe2\x80\xa6");
+    const struct {
+        float characters;
+        double minimum;
+        double maximum;
+        const char* expected;
+    } cases[] = {
+        {13, 1012.8, 1013.2, "1012.8|1013.2"}, // fits as it is
+        {11, 1012.8, 1013.2, "1012.8 +0.4"},   // "1013|1013" is no range
+        {9, 1012.8, 1013.2, "1013 +0.4"},      //
+        {11, 0.0003, 0.000304, "300\xc2\xb5|304\xc2\xb5"},
+        {9, 99999, 100001, "99999 +2"},      // "100k|100k" would hide the change
+        {9, 5, 5, "5|5"},                    // equal ends may read alike
+        {9, 7e5, 7e5, "700k|700k"},          //
+        {5, 1012.8, 1013.2, "\xe2\x80\xa6"}, // nothing fits whole
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Label(c.characters).Range(c.minimum, c.maximum), c.expected)
+            << c.minimum << " " << c.maximum << " in " << c.characters;
+    }
+}
+
+// The value label takes the range's notation, so that "0.0003" never
+// stands beside "300\xb5|310\xb5"; a plain range leaves the value its digits.
+TEST(LabelText, AValueReadsAsItsRangeDoes)
+{
+    LabelText::Notation notation = LabelText::Notation::Plain;
+    EXPECT_EQ(Label(9).Range(0.0003, 0.00031, &notation), "300\xc2\xb5|310\xc2\xb5");
+    EXPECT_EQ(notation, LabelText::Notation::Compact);
+    EXPECT_EQ(Label(7).Value(0.0003, notation), "300\xc2\xb5");
+    EXPECT_EQ(Label(7).Value(0.0003), "0.0003");
+
+    EXPECT_EQ(Label(9).Range(-2.25, -2.25, &notation), "-2.2|-2.2");
+    EXPECT_EQ(notation, LabelText::Notation::Plain);
+    EXPECT_EQ(Label(7).Value(-2.25, notation), "-2.25");
+}
+
+// A cut name keeps its start and its end, so rows that differ at the end
+// read differently; a title keeps its start.
+TEST(LabelText, NamesKeepBothEndsAndTitlesTheirStart)
+{
+    const struct {
+        float characters;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {6, "memory", "memory"},
+        {5, "memory", "me\xe2\x80\xa6ry"},
+        {11, "api.latency.p90", "api.l\xe2\x80\xa6y.p90"},
+        {11, "api.latency.p99", "api.l\xe2\x80\xa6y.p99"},
+        {4, "d\xc3\xa9j\xc3\xa0vu", "d\xc3\xa9\xe2\x80\xa6u"}, // whole characters
+        {2, "xyz", "x\xe2\x80\xa6"},
+        {0, "x", "\xe2\x80\xa6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Label(c.characters).Name(c.name), c.expected) << c.name;
+    EXPECT_EQ(Label(6).Title("memory"), "memory");
+    EXPECT_EQ(Label(5).Title("memory"), "memo\xe2\x80\xa6");
+    EXPECT_EQ(Label(3).Title("d\xc3\xa9j\xc3\xa0vu"), "d\xc3\xa9\xe2\x80\xa6");
 }
 
 } // namespace

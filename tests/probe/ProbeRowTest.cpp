@@ -150,7 +150,7 @@ TEST_F(ProbeRow, WideNumbersStayInsideTheirLabels)
         for (const char* name : {"ValueView", "RangeView"}) {
             auto* label = dynamic_cast<BStringView*>(probe.FindView(name));
             const std::string text = label->Text();
-            EXPECT_LE(label->StringWidth(text.c_str()), label->Bounds().Width() + 1)
+            EXPECT_LE(label->StringWidth(text.c_str()), label->Bounds().Width() + 1 - 2)
                 << name << ": " << text;
         }
         const ProbeInspector in(probe);
@@ -158,14 +158,15 @@ TEST_F(ProbeRow, WideNumbersStayInsideTheirLabels)
     }
 }
 
-TEST_F(ProbeRow, LongNamesEndWithAnEllipsis)
+TEST_F(ProbeRow, LongNamesKeepBothEndsAndTwoPixelsClear)
 {
     Probe probe("a_rather_long_probe_name_that_cannot_fit", 16);
     auto* label = dynamic_cast<BStringView*>(probe.FindView("StringView"));
     const std::string text = label->Text();
     EXPECT_EQ(text.substr(0, 3), "a_r");
-    EXPECT_EQ(text.substr(text.size() - 3), "\xe2\x80\xa6");
-    EXPECT_LE(label->StringWidth(text.c_str()), label->Bounds().Width() + 1);
+    EXPECT_EQ(text.substr(text.size() - 3), "fit");
+    EXPECT_NE(text.find("\xe2\x80\xa6"), std::string::npos);
+    EXPECT_LE(label->StringWidth(text.c_str()), label->Bounds().Width() + 1 - 2);
     EXPECT_STREQ(probe.Name(), "a_rather_long_probe_name_that_cannot_fit");
 }
 

@@ -65,7 +65,7 @@ void Feeder::FeedFrom(int fd)
             fEnding = Ending::Stopped;
             return;
         }
-        if (fOptions.tee)
+        if (fOptions.tee && !fTeeClosed)
             Tee(reader.LastRead());
         TakeLines(&reader);
         SendIfDue();
@@ -96,12 +96,12 @@ void Feeder::TakeLines(LineReader* reader)
 
 void Feeder::Tee(std::string_view bytes)
 {
-    while (!bytes.empty() && fEnding == Ending::None) {
+    while (!bytes.empty() && !fTeeClosed && fEnding == Ending::None) {
         const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
         if (written >= 0) {
             bytes.remove_prefix(size_t(written));
         } else if (errno == EPIPE) {
-            fEnding = Ending::TeeClosed;
+            fTeeClosed = true;
         } else if (errno == EAGAIN) {
             pollfd writable{STDOUT_FILENO, POLLOUT, 0};
             poll(&writable, 1, -1);

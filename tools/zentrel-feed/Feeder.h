@@ -48,7 +48,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    enum class Ending { None, BadToken, ViewerGone, TeeClosed, TeeFailed, Stopped };
+    enum class Ending { None, BadToken, ViewerGone, TeeFailed, Stopped };
 
     void Sample(int32 probe, float value) override;
     void BadToken(std::string_view token) override;
@@ -76,6 +76,8 @@ private:
     Clock::time_point fSendBy; // of the batch's first sample
     Ending fEnding = Ending::None;
     bool fInputFailed = false;
+    // The copy's reader closed: the viewer is fed to the end all the same.
+    bool fTeeClosed = false;
 
     std::string fInputName; // of the input being read, for reports
     int64 fLineNumber = 0;

@@ -349,18 +349,22 @@ TEST_F(FeedEndToEnd, TeeCopiesEveryByteUnchanged)
                          ":6: skipped a line longer than --max-line\n");
 }
 
-// Standard output closed early: the feeder stops reading, sends what it has
-// and exits with status 0.
-TEST_F(FeedEndToEnd, ATeeIntoAClosedPipeEndsCleanly)
+// Standard output closed early: the feeder goes on feeding the viewer to the
+// end of its input, and exits with status 0 once all of it arrived.
+TEST_F(FeedEndToEnd, ATeeIntoAClosedPipeStillFeedsEverything)
 {
-    const std::string input = File("many", CountingLines(0, 2000000));
+    constexpr int64 kLines = 2000000;
+    const std::string input = File("many", CountingLines(0, kLines));
     const std::string script = "{ '" + std::string(ZENTREL_FEED_PROGRAM) +
                                "' --no-start --id closed --tee '" + input + "'; echo $? > '" +
                                Path("status") + "'; } | head -c 10 > /dev/null";
     EXPECT_EQ(ChildProcess::Run("/bin/sh", {"-c", script}, env), 0);
     EXPECT_EQ(ReadFile(Path("status")), "0\n");
-    ASSERT_TRUE(WaitFor([&] { return SamplesOf("closed") > 0; }));
-    EXPECT_LT(SamplesOf("closed"), 2000000) << "it stopped reading";
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("closed") >= kLines; }));
+    const std::vector<ProbeState> probes = Probes("closed");
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_EQ(probes[0].count, kLines);
+    EXPECT_EQ(probes[0].checksum, CountingChecksum(kLines));
 }
 
 // Samples read but not yet due are sent before a stop by signal.

@@ -47,6 +47,7 @@ public:
         sum += value;
     }
     void BadToken(std::string_view) override { bad++; }
+    void BadRow(const std::string&) override { bad++; }
     int64 samples = 0;
     int64 bad = 0;
     double sum = 0;

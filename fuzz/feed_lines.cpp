@@ -1,7 +1,8 @@
 // libFuzzer target: arbitrary bytes as the lines of a feed. The first byte
-// picks the format (and whether columns have given names); every sample
-// must name a probe of the table, every batch built from them must flatten
-// within its limit, and every report of a bad token must stay short.
+// picks the format, whether columns have given names and whether lines are
+// explained; every sample must name a probe of the table, every batch built
+// from them must flatten within its limit, and every report of a bad token
+// must stay short.
 #include "LineParser.h"
 #include "LineSink.h"
 #include "ProbeTable.h"
@@ -36,6 +37,8 @@ public:
         }
     }
     void BadToken(std::string_view token) override { Check(TerminalText(token).size() <= 80); }
+    void BadRow(const std::string& why) override { Check(!why.empty()); }
+    void Note(std::string_view how) override { Check(!how.empty()); }
     void Flush()
     {
         const size_t counted = fBatch.Bytes();
@@ -64,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         names = {"a", "", "id"};
     ProbeTable probes;
     LineParser parser(&probes, format, names);
+    parser.Explain(data[0] & 8);
     CheckingSink sink(probes);
     std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     while (!text.empty()) {
@@ -71,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         parser.Parse(text.substr(0, end), &sink);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
+    parser.Finish(&sink);
     sink.Flush();
     return 0;
 }

@@ -1,34 +1,40 @@
 #include "ColumnNames.h"
 
-#include "Number.h"
-
 namespace tools::feed {
 
 ColumnNames::ColumnNames(std::vector<std::string> given) : fGiven(std::move(given)) {}
 
-void ColumnNames::HeaderLine(const std::vector<std::string_view>& fields)
+void ColumnNames::SetHeader(TableHeader header)
 {
-    fPending.emplace();
-    for (std::string_view field : fields)
-        fPending->emplace_back(Unquoted(field));
+    if (!fHeader || !fHeader->SameAs(header))
+        fProbes.clear();
+    fHeader = std::move(header);
 }
 
-void ColumnNames::DataLine(size_t fields)
+void ColumnNames::EndSection()
 {
-    if (!fPending.has_value() || fPending->size() != fields)
-        return;
-    if (fGiven.empty() && *fPending != fHeader) {
-        fHeader = std::move(*fPending);
+    if (fHeader)
         fProbes.clear();
-    }
-    fPending.reset();
+    fHeader.reset();
+}
+
+void ColumnNames::Settle(std::span<const RowCell> row, const std::vector<size_t>& columns)
+{
+    if (fHeader->Settled())
+        return;
+    fHeader->Settle(row, columns);
+    fProbes.clear();
 }
 
 std::string ColumnNames::NameOf(size_t column) const
 {
-    const std::vector<std::string>& names = fGiven.empty() ? fHeader : fGiven;
-    if (column < names.size() && !names[column].empty())
-        return names[column];
+    if (column < fGiven.size() && !fGiven[column].empty())
+        return fGiven[column];
+    if (fGiven.empty() && fHeader) {
+        const size_t named = fHeader->ColumnOfValue(column);
+        if (named < fHeader->Count() && !fHeader->Name(named).empty())
+            return fHeader->Name(named);
+    }
     return std::to_string(column + 1);
 }
 
@@ -39,6 +45,16 @@ int32 ColumnNames::Resolve(size_t column, ProbeTable* probes)
     if (fProbes[column] == kUnresolved)
         fProbes[column] = probes->Find(NameOf(column));
     return fProbes[column];
+}
+
+int32 ColumnNames::ProbeOf(std::string_view prefix, size_t column, ProbeTable* probes)
+{
+    if (prefix.empty())
+        return ProbeOf(column, probes);
+    fName.assign(prefix);
+    fName += '.';
+    fName += NameOf(column);
+    return probes->Find(fName);
 }
 
 } // namespace tools::feed

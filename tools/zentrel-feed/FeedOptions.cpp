@@ -122,6 +122,10 @@ const std::map<std::string, ValueParser>& ValueOptions()
                                  [](FeedOptions* o, const std::string& v) {
                                      return ParsePosition(v, &o->window.position);
                                  })},
+        {"--explain", Expecting("lines from 1 to 1000000000",
+                                [](FeedOptions* o, const std::string& v) {
+                                    return ParseCount(v, 1, 1000000000, &o->explain);
+                                })},
         {"--signature", Expecting("a non-empty signature",
                                   [](FeedOptions* o, const std::string& v) {
                                       o->signature = v;
@@ -208,6 +212,7 @@ const char* FeedOptions::Usage()
            "  --tee               copy the input to standard output unchanged\n"
            "  --no-start          do not start the viewer when none runs\n"
            "  --verbose           count lines, samples and skipped tokens at the end\n"
+           "  --explain LINES     show how the first LINES lines are read, send nothing\n"
            "  --signature SIG     the viewer's signature\n"
            "                      (default application/x-vnd.tolvek-zentrel)\n"
            "  --help              show this text\n"

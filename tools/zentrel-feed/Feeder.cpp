@@ -46,6 +46,7 @@ void Feeder::FeedInput(const std::string& input)
         return;
     }
     FeedFrom(fd);
+    fParser.Finish(this);
     if (!standard)
         close(fd);
 }
@@ -139,6 +140,15 @@ void Feeder::BadToken(std::string_view token)
     // the ones reported.
     if (ReportsBadInput(&fBadTokens))
         ReportBadInput("skipped '" + TerminalText(token) + "'", fBadTokens);
+}
+
+void Feeder::BadRow(const std::string& why)
+{
+    if (fEnding == Ending::BadToken)
+        return;
+    fSkippedLines++;
+    if (ReportsBadInput(&fBadRows))
+        ReportBadInput(why, fBadRows);
 }
 
 // Till the batch is due; without limit while it is empty.

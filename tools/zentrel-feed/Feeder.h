@@ -52,6 +52,7 @@ private:
 
     void Sample(int32 probe, float value) override;
     void BadToken(std::string_view token) override;
+    void BadRow(const std::string& why) override;
 
     void FeedInput(const std::string& input);
     void FeedFrom(int fd);
@@ -82,11 +83,12 @@ private:
     std::string fInputName; // of the input being read, for reports
     int64 fLineNumber = 0;
     ReportLimiter fBadTokens;
+    ReportLimiter fBadRows;
     ReportLimiter fLongLines;
     int64 fLines = 0;
     int64 fSamples = 0;
     int64 fSkippedTokens = 0;
-    int64 fSkippedLines = 0;
+    int64 fSkippedLines = 0; // overlong, or read as no row
 };
 
 } // namespace tools::feed

@@ -57,7 +57,8 @@ bool JsonLine::Walk(bool emit)
 
 void JsonLine::SkipBlanks()
 {
-    while (fAt < fLine.size() && (FieldSplitter::IsBlank(fLine[fAt]) || fLine[fAt] == '\r'))
+    while (fAt < fLine.size() &&
+           (FieldSplitter::IsBlank(fLine[fAt]) || fLine[fAt] == '\r' || fLine[fAt] == '\n'))
         fAt++;
 }
 
@@ -130,7 +131,7 @@ bool JsonLine::Value(int depth, bool emit, bool inArray)
 bool JsonLine::Bare(bool emit)
 {
     const size_t start = fAt;
-    static constexpr std::string_view kEnds = ",]} \t\r";
+    static constexpr std::string_view kEnds = ",]} \t\r\n";
     while (fAt < fLine.size() && kEnds.find(fLine[fAt]) == std::string_view::npos)
         fAt++;
     const std::string_view word = fLine.substr(start, fAt - start);

@@ -2,11 +2,14 @@
 
 #include "FieldSplitter.h"
 #include "Number.h"
+#include "TimeText.h"
+
+#include <cctype>
 
 namespace tools::feed {
 
 LineParser::LineParser(ProbeTable* probes, LineFormat format, std::vector<std::string> names)
-    : fProbes(probes), fFormat(format), fColumns(std::move(names))
+    : fProbes(probes), fFormat(format), fColumns(std::move(names)), fRows(&fColumns, probes)
 {
 }
 
@@ -14,27 +17,45 @@ void LineParser::Parse(std::string_view line, LineSink* sink)
 {
     if (line.ends_with('\r'))
         line.remove_suffix(1);
+    if (fGatherer.Gathering()) {
+        ParseJson(line, sink);
+        return;
+    }
     size_t start = 0;
     while (start < line.size() && FieldSplitter::IsBlank(line[start]))
         start++;
-    line.remove_prefix(start);
-    if (line.empty() || line.front() == '#')
+    const std::string_view text = line.substr(start);
+    if (text.empty()) {
+        fColumns.EndSection();
+        Note("a blank line: a section ends", sink);
         return;
+    }
+    if (text.front() == '#') {
+        Note("a comment, skipped", sink);
+        return;
+    }
     // Most lines of a feed are data lines of numbers: they take one pass.
     const bool mayBeColumns =
-        fFormat == LineFormat::Columns || (fFormat == LineFormat::Detect && line.front() != '{');
-    if (mayBeColumns && !fColumns.HeaderPending() && StreamColumns(line, sink))
+        fFormat == LineFormat::Columns || (fFormat == LineFormat::Detect && text.front() != '{');
+    if (mayBeColumns && !fExplain && StreamColumns(text, sink))
         return;
-    switch (FormatOf(line)) {
+    switch (FormatOf(text)) {
     case LineFormat::Json:
-        fJson.Parse(line, fProbes, sink);
+        ParseJson(text, sink);
         break;
     case LineFormat::Pairs:
-        ParsePairs(line, sink);
+        ParsePairs(text, sink);
         break;
     default:
-        ParseColumns(line, sink);
+        fRows.Parse(line, sink, fExplain);
     }
+}
+
+void LineParser::Finish(LineSink* sink)
+{
+    if (const size_t lines = fGatherer.Drop(); lines > 0)
+        sink->BadRow("skipped a JSON value left unfinished after " + std::to_string(lines) +
+                     " lines");
 }
 
 LineFormat LineParser::FormatOf(std::string_view line) const
@@ -43,78 +64,79 @@ LineFormat LineParser::FormatOf(std::string_view line) const
         return fFormat;
     if (line.front() == '{')
         return LineFormat::Json;
-    if (!FieldSplitter::MayStartWithPair(line))
-        return LineFormat::Columns;
-    std::string_view first;
-    FieldSplitter(line, FieldSplitter::Style::Pairs).Next(&first);
+    FieldSplitter splitter(line, FieldSplitter::Style::Pairs);
     Pair pair;
-    float number;
-    if (SplitPair(first, &pair) && !pair.value.empty() && !ParseNumber(pair.name, &number))
+    float value;
+    std::string_view token;
+    if (FieldSplitter::MayStartWithPair(line) && splitter.Next(&token) &&
+        IsNumericPair(token, &pair, &value))
         return LineFormat::Pairs;
+    if (line.find('=') == std::string_view::npos)
+        return LineFormat::Columns;
+    while (splitter.Next(&token))
+        if (IsNumericPair(token, &pair, &value) && pair.equals)
+            return LineFormat::Pairs;
     return LineFormat::Columns;
 }
 
-void LineParser::ParseColumns(std::string_view line, LineSink* sink)
-{
-    fCells.clear();
-    bool anyNumber = false;
-    FieldSplitter splitter(line, FieldSplitter::Style::Columns);
-    for (Cell cell; splitter.NextNumber(&cell.text, &cell.value, &cell.isNumber);) {
-        anyNumber = anyNumber || cell.isNumber;
-        fCells.push_back(cell);
-    }
-    if (!anyNumber) {
-        std::vector<std::string_view> names;
-        for (const Cell& cell : fCells)
-            names.push_back(cell.text);
-        fColumns.HeaderLine(names);
-        return;
-    }
-    fColumns.DataLine(fCells.size());
-    for (size_t column = 0; column < fCells.size(); column++)
-        TakeCell(column, fCells[column], sink);
-}
-
-// A line that starts with a number is a data line of columns whatever
-// follows; when no header waits for its first data line, its samples can go
-// as they are read. False, having taken nothing, for any other line.
+// A line of numbers, nothing else, that the current header (if any) reads
+// by position; its samples go as soon as it is read whole. False, having
+// taken nothing, for any other line.
 bool LineParser::StreamColumns(std::string_view line, LineSink* sink)
 {
     FieldSplitter splitter(line, FieldSplitter::Style::Columns);
-    Cell cell;
-    if (!splitter.NextNumber(&cell.text, &cell.value, &cell.isNumber) || !cell.isNumber)
-        return false;
-    for (size_t column = 0;; column++) {
-        TakeCell(column, cell, sink);
-        if (!splitter.NextNumber(&cell.text, &cell.value, &cell.isNumber))
-            return true;
+    fValues.clear();
+    std::string_view text;
+    float value;
+    for (bool isNumber; splitter.NextNumber(&text, &value, &isNumber);) {
+        if (!isNumber)
+            return false;
+        fValues.push_back(value);
     }
+    if (fValues.empty() || !fColumns.TakesPlainRow(fValues.size()))
+        return false;
+    for (size_t column = 0; column < fValues.size(); column++)
+        if (fColumns.ProbeOf(column, fProbes) == ProbeTable::kNoProbe)
+            return false;
+    for (size_t column = 0; column < fValues.size(); column++)
+        sink->Sample(fColumns.ProbeOf(column, fProbes), fValues[column]);
+    return true;
 }
 
-void LineParser::TakeCell(size_t column, const Cell& cell, LineSink* sink)
+void LineParser::ParseJson(std::string_view line, LineSink* sink)
 {
-    if (cell.text.empty())
-        return; // an empty cell holds no sample
-    const int32 probe = cell.isNumber ? fColumns.ProbeOf(column, fProbes) : ProbeTable::kNoProbe;
-    if (probe == ProbeTable::kNoProbe)
-        sink->BadToken(cell.text);
-    else
-        sink->Sample(probe, cell.value);
+    std::string_view value;
+    switch (fGatherer.Add(line, &value)) {
+    case JsonGatherer::Got::More:
+        Note("JSON, gathered", sink);
+        return;
+    case JsonGatherer::Got::TooLong:
+        sink->BadRow("skipped a JSON value longer than " + std::to_string(JsonGatherer::kMaxBytes) +
+                     " bytes");
+        return;
+    case JsonGatherer::Got::Whole:
+        Note("JSON", sink);
+        fJson.Parse(value, fProbes, sink);
+    }
 }
 
 void LineParser::ParsePairs(std::string_view line, LineSink* sink)
 {
+    Note("pairs", sink);
     FieldSplitter splitter(line, FieldSplitter::Style::Pairs);
     for (std::string_view token; splitter.Next(&token);)
         ParsePair(token, sink);
 }
 
+// Words other than pairs with a number are reported only when pairs are
+// forced.
 void LineParser::ParsePair(std::string_view token, LineSink* sink)
 {
     Pair pair;
     float value;
-    if (!SplitPair(token, &pair) || !ParseNumber(pair.value, &value)) {
-        sink->BadToken(token);
+    if (!IsNumericPair(token, &pair, &value)) {
+        if (fFormat == LineFormat::Pairs)
+            sink->BadToken(token);
         return;
     }
     const int32 probe = fProbes->Find(Unquoted(pair.name));
@@ -148,7 +170,40 @@ bool LineParser::SplitPair(std::string_view token, Pair* pair)
     }
     pair->name = token.substr(0, split);
     pair->value = token.substr(split + 1);
+    pair->equals = split == equals;
     return true;
+}
+
+// A pair whose name is no number or time and whose value is a number.
+bool LineParser::IsNumericPair(std::string_view token, Pair* pair, float* value)
+{
+    float number;
+    return !IsTimeText(token) && SplitPair(token, pair) && !ParseNumber(pair->name, &number) &&
+           PairValue(pair->value, value);
+}
+
+// A number, or a number and a unit glued to it ("0.051ms", "12%", "3kB/s").
+bool LineParser::PairValue(std::string_view text, float* value)
+{
+    if (ParseNumber(text, value))
+        return true;
+    size_t end = text.size();
+    const auto isUnit = [](unsigned char c) {
+        return std::isalpha(c) || c == '%' || c == '/' || c >= 0x80;
+    };
+    while (end > 0 && isUnit(static_cast<unsigned char>(text[end - 1])))
+        end--;
+    const std::string_view number = text.substr(0, end);
+    // "0x1f" is no zero with a unit.
+    if (end == text.size() || (number == "0" && (text[end] == 'x' || text[end] == 'X')))
+        return false;
+    return ParseNumber(number, value);
+}
+
+void LineParser::Note(std::string_view text, LineSink* sink) const
+{
+    if (fExplain)
+        sink->Note(text);
 }
 
 } // namespace tools::feed

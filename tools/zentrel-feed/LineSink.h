@@ -4,6 +4,7 @@
 
 #include <SupportDefs.h>
 
+#include <string>
 #include <string_view>
 
 namespace tools::feed {
@@ -17,6 +18,10 @@ public:
     // A token of a data line that gives no sample: not a number, or a name
     // that no probe can have.
     virtual void BadToken(std::string_view token) = 0;
+    // A data line that gives no sample at all, and why.
+    virtual void BadRow(const std::string& why) = 0;
+    // How a line was read, before its samples; only when the parser explains.
+    virtual void Note(std::string_view) {}
 };
 
 } // namespace tools::feed

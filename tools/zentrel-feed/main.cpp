@@ -1,4 +1,5 @@
 // zentrel-feed: lines of numbers from a pipe or files into a Zentrel window.
+#include "Explainer.h"
 #include "FeedOptions.h"
 #include "Feeder.h"
 #include "StopSignals.h"
@@ -29,6 +30,8 @@ int Main(int argc, char** argv)
         std::printf("zentrel-feed %s\n", ZENTREL_VERSION);
         return 0;
     }
+    if (options->explain > 0)
+        return Explainer(*options, stdout).Run();
     // Before the messenger starts its thread, which must not take them.
     StopSignals stops;
     std::signal(SIGPIPE, SIG_IGN);

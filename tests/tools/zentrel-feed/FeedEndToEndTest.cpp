@@ -5,6 +5,7 @@
 #include "ChildProcess.h"
 #include "ReadFile.h"
 #include "TemporaryDirectory.h"
+#include "ToolOutput.h"
 #include "WaitFor.h"
 
 #include <Messenger.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -283,7 +285,7 @@ TEST_F(FeedEndToEnd, ASecondStopSignalEndsAFeedHeldUpByTheViewer)
 
 TEST_F(FeedEndToEnd, FilesInTurnWithNamesAndWindowSettings)
 {
-    const std::string csv = File("a.csv", "time,cpu\r\n1,2\r\n3,4");
+    const std::string csv = File("a.csv", "load,cpu\r\n1,2\r\n3,4");
     const std::string pairs = File("b.txt", "cpu=5 mem:6\n{\"cpu\":7}\n");
     EXPECT_EQ(RunFeeder({"--no-start", "--id", "run7", "--position", "40,60", "--pulse-rate",
                          "200000", csv, pairs}),
@@ -292,7 +294,7 @@ TEST_F(FeedEndToEnd, FilesInTurnWithNamesAndWindowSettings)
     ASSERT_TRUE(WaitFor([&] { return SamplesOf("run7") == 7; }));
     const std::vector<ProbeState> probes = Probes("run7");
     ASSERT_EQ(probes.size(), 3u);
-    EXPECT_EQ(probes[0].name, "time");
+    EXPECT_EQ(probes[0].name, "load");
     EXPECT_EQ(probes[0].first, (std::vector<float>{1, 3}));
     EXPECT_EQ(probes[1].name, "cpu");
     EXPECT_EQ(probes[1].first, (std::vector<float>{2, 4, 5, 7}));
@@ -385,6 +387,74 @@ TEST_F(FeedEndToEnd, AStopSignalSendsWhatWasReadFirst)
     EXPECT_EQ(Probes("stopped")[0].checksum, CountingChecksum(5000));
 }
 
+// The real tools' outputs, as this machine prints them now: each value under
+// the name its header gives it, in the viewer.
+TEST_F(FeedEndToEnd, RealToolsLandUnderTheirHeadersNames)
+{
+    using namespace tool_output;
+    struct Tool {
+        const char* command;
+        std::function<Samples(const std::string&)> expected;
+    };
+    const std::vector<Tool> tools = {
+        {"free", [](const std::string& text) { return LabelledRows(text); }},
+        {"iostat -x",
+         [](const std::string& text) {
+             return Merged(LabelledRows(text, "avg-cpu:"), KeyedTable(text, {"Device"}));
+         }},
+        {"mpstat -P ALL", [](const std::string& text) { return KeyedTable(text, {"CPU"}); }},
+        {"sar -n DEV 1 1", [](const std::string& text) { return KeyedTable(text, {"IFACE"}); }},
+        {"pidstat | head -12",
+         [](const std::string& text) {
+             return KeyedTable(text, {"PID", "Command"});
+         }},
+        {"vmstat",
+         [](const std::string& text) {
+             Samples samples = PlainTable(text, "swpd");
+             samples["id_"] = samples["id"];
+             samples.erase("id");
+             return samples;
+         }},
+        {"ping -c 3 -i 0.2 127.0.0.1",
+         [](const std::string& text) { return Pairs(text, "icmp_seq="); }},
+    };
+    int ran = 0;
+    for (const Tool& tool : tools) {
+        const std::string program =
+            std::string(tool.command).substr(0, std::string(tool.command).find(' '));
+        const std::string output = Path(program + ".txt");
+        if (ChildProcess::Run("/bin/sh",
+                              {"-c", "command -v " + program + " >/dev/null && LC_ALL=C " +
+                                         tool.command + " > " + output},
+                              env) != 0)
+            continue;
+        ran++;
+        const std::string text = ReadFile(output);
+        const Samples expected = tool.expected(text);
+        ASSERT_GT(expected.size(), 1u) << tool.command << ":\n" << text;
+        size_t samples = 0;
+        for (const auto& [name, values] : expected)
+            samples += values.size();
+        const std::string id = "tool " + program;
+        EXPECT_EQ(RunFeeder({"--no-start", "--id", id, output}), 0) << Log();
+        EXPECT_EQ(Log(), "") << tool.command;
+        ASSERT_TRUE(WaitFor([&] { return SamplesOf(id) >= int32(samples); })) << tool.command;
+        Samples got;
+        for (const ProbeState& probe : Probes(id)) {
+            got[probe.name] = probe.first;
+            EXPECT_EQ(size_t(probe.count),
+                      expected.count(probe.name) ? expected.at(probe.name).size() : 0)
+                << tool.command << ": " << probe.name;
+        }
+        Samples firsts;
+        for (const auto& [name, values] : expected)
+            firsts[name].assign(values.begin(),
+                                values.begin() + std::min<size_t>(values.size(), 8));
+        EXPECT_EQ(got, firsts) << tool.command << ":\n" << text;
+    }
+    EXPECT_GT(ran, 0) << "none of the tools is installed";
+}
+
 // Against no viewer, or the real program.
 class FeedWithoutViewer : public testing::Test {
 protected:
@@ -410,6 +480,32 @@ TEST_F(FeedWithoutViewer, NoStartExitsWithStatus2AndOneSentence)
     EXPECT_EQ(ReadFile(Path("log")), "zentrel-feed: no viewer runs under " +
                                          std::string(kSignature) +
                                          ", and --no-start forbids starting one.\n");
+}
+
+// --explain needs no viewer: it shows how lines are read, up to its count.
+TEST_F(FeedWithoutViewer, ExplainShowsHowTheFirstLinesAreReadAndSendsNothing)
+{
+    std::ofstream(Path("in")) << "avg-cpu:  %user   %nice\n"
+                                 "           5.87    0.5\n"
+                                 "           6       x\n"
+                                 "1 2 3\n"
+                                 "not read\n";
+    ASSERT_TRUE(
+        feeder.Start(ZENTREL_FEED_PROGRAM, {"--explain", "4", Path("in")}, env, Path("log")));
+    EXPECT_EQ(feeder.Wait(), 0);
+    const std::string in = Path("in");
+    EXPECT_EQ(ReadFile(Path("log")),
+              in + ":1: avg-cpu:  %user   %nice\n" +
+                  "  a header of 2 names, opening section avg-cpu: [%user] [%nice]\n" + in +
+                  ":2:            5.87    0.5\n" +
+                  "  a row under the header of 2 names, named avg-cpu.*\n" +
+                  "    5.87 -> avg-cpu.%user\n" + "    0.5 -> avg-cpu.%nice\n" + in +
+                  ":3:            6       x\n" +
+                  "  a row under the header of 2 names, named avg-cpu.*\n" +
+                  "    6 -> avg-cpu.%user\n" + "    skipped 'x': no number, or no name for it\n" +
+                  in + ":4: 1 2 3\n" +
+                  "    skipped a row of 3 fields that does not match its header of 2 names\n");
+    EXPECT_FALSE(ViewerRuns());
 }
 
 TEST_F(FeedWithoutViewer, StartsTheViewerBesideItWhichOutlivesTheFeed)

@@ -51,6 +51,7 @@ TEST(FeedOptions, EveryOption)
                                 "--tee",
                                 "--no-start",
                                 "--verbose",
+                                "--explain=20",
                                 "--signature",
                                 "application/x-other",
                                 "a.csv",
@@ -68,6 +69,7 @@ TEST(FeedOptions, EveryOption)
     EXPECT_EQ(options->flushMs, 0);
     EXPECT_EQ(options->window.pulseRate, 100000.0f);
     EXPECT_EQ(options->window.position, BPoint(40, -60));
+    EXPECT_EQ(options->explain, 20u);
     EXPECT_EQ(options->signature, "application/x-other");
     EXPECT_EQ(options->inputs, (std::vector<std::string>{"a.csv", "-", "--tee"}));
 }
@@ -80,6 +82,7 @@ TEST(FeedOptions, RefusedWithAReason)
         {{"--id="}, "--id takes a non-empty window id, not ''"},
         {{"--format", "xml"}, "--format takes columns, pairs, json or auto, not 'xml'"},
         {{"--batch", "0"}, "--batch takes samples from 1 to 16777216, not '0'"},
+        {{"--explain", "0"}, "--explain takes lines from 1 to 1000000000, not '0'"},
         {{"--batch", "16777217"}, "--batch takes samples from 1 to 16777216, not '16777217'"},
         {{"--max-line", "15"}, "--max-line takes bytes from 16 to 1073741824, not '15'"},
         {{"--flush", "-1"}, "--flush takes milliseconds from 0 to 3600000, not '-1'"},

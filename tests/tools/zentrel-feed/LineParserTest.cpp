@@ -1,8 +1,8 @@
 // Lines to samples: numbers, the three formats, detection, the header rule,
 // quoting and bad tokens, each as a table of input lines and what they give.
 #include "LineParser.h"
-#include "LineSink.h"
 #include "Number.h"
+#include "ParsedLines.h"
 #include "ProbeTable.h"
 
 #include <gtest/gtest.h>
@@ -18,51 +18,6 @@ using namespace tools;
 using namespace tools::feed;
 
 namespace {
-
-// Writes down what the parser gives: "name=value" per sample, "!token" per
-// bad token, separated by blanks.
-class RecordingSink : public LineSink {
-public:
-    explicit RecordingSink(const ProbeTable& probes) : fProbes(probes) {}
-    void Sample(int32 probe, float value) override
-    {
-        char number[32];
-        std::snprintf(number, sizeof number, "%g", double(value));
-        Add(fProbes.FieldName(probe) + "=" + number);
-    }
-    void BadToken(std::string_view token) override { Add("!" + std::string(token)); }
-    const std::string& Text() const { return fText; }
-
-private:
-    void Add(const std::string& entry) { fText += (fText.empty() ? "" : " ") + entry; }
-
-    const ProbeTable& fProbes;
-    std::string fText;
-};
-
-struct Case {
-    const char* what;
-    std::vector<std::string> lines;
-    std::string expected;
-    LineFormat format = LineFormat::Detect;
-    std::vector<std::string> names = {};
-};
-
-std::string Parsed(const Case& c)
-{
-    ProbeTable probes;
-    LineParser parser(&probes, c.format, c.names);
-    RecordingSink sink(probes);
-    for (const std::string& line : c.lines)
-        parser.Parse(line, &sink);
-    return sink.Text();
-}
-
-void ExpectAll(const std::vector<Case>& cases)
-{
-    for (const Case& c : cases)
-        EXPECT_EQ(Parsed(c), c.expected) << c.what;
-}
 
 TEST(Numbers, AcceptedFormsAndTheirValues)
 {
@@ -132,8 +87,7 @@ TEST(LineParser, Columns)
         {"quoted numbers", {"\"1.5\" '2'"}, "1=1.5 2=2"},
         {"a quoted cell holds separators", {"\"1,5\" 2"}, "!\"1,5\" 2=2"},
         {"bad tokens are skipped, columns kept", {"1 x 3", "4 5 0x6"}, "1=1 !x 3=3 1=4 2=5 !0x6"},
-        {"a time of day is no pair", {"12:30:01 5"}, "!12:30:01 2=5"},
-        {"a number first makes columns", {"1;a=2", "3 b=4"}, "1=1 !a=2 1=3 !b=4"},
+        {"a time of day is no pair and no probe", {"12:30:01 5"}, "1=5"},
         {"CRLF", {"1 2\r"}, "1=1 2=2"},
         {"skipped lines", {"", "   ", "\t", "# 1 2", "  # 3", "\r"}, ""},
         {"forced columns", {"a=1 2"}, "!a=1 2=2", LineFormat::Columns},
@@ -153,25 +107,16 @@ TEST(LineParser, HeaderLines)
          "r=1 b=0 swpd=0 free=123 buff=4 cache=5 si=0 so=0 bi=1 bo=2 in=3 cs=4 us=5 sy=6 id_=89 "
          "wa=0 st=0 r=2 b=0 swpd=0 free=124 buff=4 cache=5 si=0 so=0 bi=1 bo=2 in=3 cs=4 us=5 "
          "sy=6 id_=88 wa=0 st=0"},
-        {"a CSV header",
-         {"time,cpu,mem", "1,2,3", "4,5,6"},
-         "time=1 cpu=2 mem=3 time=4 cpu=5 mem=6"},
+        {"a CSV header", {"cpu,mem", "1,2", "4,5"}, "cpu=1 mem=2 cpu=4 mem=5"},
         {"a quoted CSV header", {"\"user time\",'sys'", "1,2"}, "user time=1 sys=2"},
         {"an empty header cell is named by position", {",a", "1,2"}, "1=1 a=2"},
         {"a header that changes mid-stream", {"a b", "1 2", "c d", "3 4"}, "a=1 b=2 c=3 d=4"},
-        {"more columns than the header", {"a b", "1 2", "3 4 5"}, "a=1 b=2 a=3 b=4 3=5"},
-        {"fewer columns than the header", {"a b c", "1 2 3", "4 5"}, "a=1 b=2 c=3 a=4 b=5"},
-        {"a header waits for data of its width",
-         {"a b c", "1 2", "3 4 5", "6 7"},
-         "1=1 2=2 a=3 b=4 c=5 a=6 b=7"},
-        {"a header without fitting data keeps the last one",
-         {"a b", "1 2", "x y z", "3 4"},
-         "a=1 b=2 a=3 b=4"},
+        {"a new header ends the section before", {"a b", "1 2", "x y", "3 4"}, "a=1 b=2 x=3 y=4"},
         {"given names win over headers, positions after them",
-         {"a b", "1 2 3"},
-         "x=1 y=2 3=3",
+         {"a b", "1 2"},
+         "x=1 2=2",
          LineFormat::Detect,
-         {"x", "y"}},
+         {"x"}},
         {"reserved names get a '_'",
          {"id pulse_rate window_position", "1 2 3"},
          "id_=1 pulse_rate_=2 window_position_=3"},
@@ -189,8 +134,7 @@ TEST(LineParser, Pairs)
          "disk io=3 load=0.5 x:y=1"},
         {"a whole token quoted", {"\"x=4\" 'y:5'"}, "x=4 y=5"},
         {"'=' splits before ':'", {"a:b=1"}, "a:b=1"},
-        {"bad tokens", {"a=1 junk b=x c= =2"}, "a=1 !junk !b=x !c= !=2"},
-        {"a non-numeric value", {"time=12:30 cpu=3"}, "!time=12:30 cpu=3"},
+        {"words and pairs without a number are ignored", {"a=1 junk b=x c= =2 time=12:30"}, "a=1"},
         {"CRLF", {"a=1\r"}, "a=1"},
         {"a name with an empty value is no pair line", {"avg-cpu: %user %nice"}, ""},
         {"forced pairs", {"1 2", "a=", "x"}, "!1 !2 !a= !x", LineFormat::Pairs},

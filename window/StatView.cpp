@@ -81,6 +81,11 @@ void StatView::MouseUp(BPoint where)
     Area().MouseUp(where);
 }
 
+void StatView::AttachedToWindow()
+{
+    caption.SetText(Window()->Title());
+}
+
 void StatView::DetachedFromWindow()
 {
     trace_area.reset();
@@ -103,6 +108,7 @@ void StatView::Pulse()
     graph_view->UndrawProbes(bitmap, bitmap_view);
     graph_view->DrawProbes(bitmap, bitmap_view);
     DrawBitmap(bitmap, BPoint(1.0, 1.0));
+    caption.Draw(this, bitmap_frame.OffsetByCopy(1.0f, 1.0f));
     if (trace_area != nullptr)
         trace_area->Refresh();
 }

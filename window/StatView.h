@@ -1,10 +1,13 @@
 // StatView: the content view of a statistics window. Its upper part is the
 // trace area, an offscreen bitmap into which every probe strokes its trace
 // and which is copied to the screen on every pulse; its lower part is the
-// probe set. The pointer over the trace area moves the window, shows the
+// probe set. The window's title stands at the top left of the trace area
+// (Caption). The pointer over the trace area moves the window, shows the
 // hover readout and opens the context menu (TraceArea).
 #ifndef ZENTREL_STAT_VIEW_H
 #define ZENTREL_STAT_VIEW_H
+
+#include "Caption.h"
 
 #include <Rect.h>
 #include <View.h>
@@ -29,6 +32,7 @@ public:
     void MouseDown(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage) override;
     void MouseUp(BPoint where) override;
+    void AttachedToWindow() override;
     void DetachedFromWindow() override;
 
     void StatMessageReceived(BMessage* message);
@@ -43,6 +47,7 @@ private:
     BBitmap* bitmap;
     BView* bitmap_view;
     std::unique_ptr<TraceArea> trace_area; // from the first pointer event
+    Caption caption;                       // the window's title
     // The trace area on the screen no longer shows the bitmap (nothing was
     // copied yet, or an update pass painted over it).
     bool copy_pending = true;

@@ -73,11 +73,12 @@ protected:
         return display->WindowPixels(window);
     }
 
-    // The trace area, frame included, as one list of pixels.
-    static std::vector<uint32> TraceArea(const kit::Picture& picture)
+    // The trace area, frame included, as one list of pixels; from `top` on
+    // (below the caption, whose text is the window's own).
+    static std::vector<uint32> TraceArea(const kit::Picture& picture, int32 top = 0)
     {
         std::vector<uint32> area;
-        for (int32 y = 0; y <= 94; y++)
+        for (int32 y = top; y <= 94; y++)
             for (int32 x = 0; x <= 292; x++)
                 area.push_back(Trace(picture, x, y));
         return area;
@@ -116,11 +117,57 @@ TEST_F(Redraw, EmptyProbeSetStillShowsTheFramedTraceArea)
     for (auto [x, y] : {std::pair{0, 0}, {292, 0}, {0, 94}, {292, 94}, {146, 0}, {0, 47}})
         EXPECT_EQ(Trace(picture, x, y), kBlack) << x << "," << y;
     EXPECT_EQ(Trace(picture, 146, 47), kWhite);
-    EXPECT_EQ(TracePixelsOf(picture, kWhite), 291 * 93);
     window->Lock();
     auto* stat = dynamic_cast<StatView*>(window->FindView("theView"));
     EXPECT_FALSE(StatViewInspector(*stat).Bitmap()->IsLocked()); // free between cycles
+    const BRect band = StatViewInspector(*stat).TheCaption().Band();
     window->Unlock();
+    // White but for the caption's band and its text.
+    const int32 banded = int32(band.Width() + 1) * int32(band.Height() + 1);
+    EXPECT_EQ(TracePixelsOf(picture, kWhite), 291 * 93 - banded);
+}
+
+// The id stands on a light band at the top left, inside the frame; a long
+// id is cut to half the trace area and ends with "…".
+TEST_F(Redraw, TheCaptionShowsTheIdAtTheTopLeft)
+{
+    const uint32 bandColour = (uint32(Caption::kBandColor.red) << 16) |
+                              (uint32(Caption::kBandColor.green) << 8) | Caption::kBandColor.blue;
+    const kit::Picture picture = AfterPulses();
+    EXPECT_EQ(Trace(picture, 1, 1), bandColour);
+    EXPECT_EQ(Trace(picture, 0, 1), kBlack); // the frame stays
+    window->Lock();
+    const Caption& caption =
+        StatViewInspector(*dynamic_cast<StatView*>(window->FindView("theView"))).TheCaption();
+    EXPECT_EQ(caption.Shown(), title);
+    const BRect band = caption.Band();
+    window->Unlock();
+    int32 dark = 0;
+    for (int32 y = int32(band.top); y <= int32(band.bottom); y++) {
+        for (int32 x = int32(band.left); x <= int32(band.right); x++) {
+            const uint32 pixel = picture.At(3 + x, 3 + y) & 0xffffff;
+            dark += (pixel & 0xff) < 0x80 && ((pixel >> 8) & 0xff) < 0x80;
+        }
+    }
+    EXPECT_GT(dark, 10) << "no text on the band";
+    EXPECT_EQ(Trace(picture, int32(band.right), 47), kWhite); // as wide as the text
+    EXPECT_LT(band.Width(), 60);
+
+    const std::string longId(80, 'w');
+    auto* wide = new ZentrelWin(BRect(100, 400, 400, 600), longId.c_str());
+    wide->Lock();
+    wide->Show();
+    wide->Unlock();
+    const kit::NativeWindowId wideId = display->FindWindow(longId)->id;
+    AfterPulses(display, wideId);
+    wide->Lock();
+    const Caption& cut =
+        StatViewInspector(*dynamic_cast<StatView*>(wide->FindView("theView"))).TheCaption();
+    EXPECT_EQ(cut.Shown().substr(cut.Shown().size() - 3), "\xe2\x80\xa6");
+    EXPECT_EQ(cut.Shown().substr(0, 3), "www");
+    EXPECT_LE(cut.Band().right, 1 + 292 / 2);
+    EXPECT_GE(cut.Band().right, 292 / 2 - 12);
+    wide->Quit();
 }
 
 TEST_F(Redraw, ScrollTraceEndsAtTheNewestSampleInTheProbeColour)
@@ -226,7 +273,8 @@ TEST_F(Redraw, OnlyThePulseAfterAChangePresentsAndItShowsTheWholeCycle)
     const kit::Picture reference = AfterPulses(display, freshId);
     fresh->Lock();
     fresh->Quit();
-    EXPECT_EQ(TraceArea(changed), TraceArea(reference));
+    EXPECT_EQ(TraceArea(changed, Caption::kStripHeight),
+              TraceArea(reference, Caption::kStripHeight));
 }
 
 TEST_F(Redraw, TheValueLabelFollowsASampleInsideTheRange)

@@ -40,6 +40,7 @@ public:
     BBitmap* Bitmap() const { return v.bitmap; }
     BView* BitmapView() const { return v.bitmap_view; }
     BRect BitmapFrame() const { return v.bitmap_frame; }
+    const Caption& TheCaption() const { return v.caption; }
 
 private:
     const StatView& v;

@@ -3,13 +3,13 @@
 // and series/s. Goal: 200 MB/s for the parser. The second benchmark adds
 // what each scrape does with the samples: roles, selection (decisions
 // cached), names and rates.
+#include "ExporterText.h"
 #include "ExpositionParser.h"
 #include "ScrapeReader.h"
 #include "WindowBook.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 using namespace tools;
@@ -18,32 +18,6 @@ using namespace tools::scrape;
 namespace {
 
 constexpr int kSeries = 20000;
-constexpr int kPerFamily = 50;
-
-std::string ExporterText()
-{
-    std::string text;
-    char line[256];
-    for (int family = 0; family < kSeries / kPerFamily; family++) {
-        const bool counter = family % 2 == 0;
-        std::snprintf(line, sizeof line,
-                      "# HELP node_subsystem%d_%s Statistic number %d of this machine.\n"
-                      "# TYPE node_subsystem%d_%s %s\n",
-                      family, counter ? "bytes_total" : "bytes", family, family,
-                      counter ? "bytes_total" : "bytes", counter ? "counter" : "gauge");
-        text += line;
-        for (int i = 0; i < kPerFamily; i++) {
-            std::snprintf(
-                line, sizeof line,
-                "node_subsystem%d_%s{device=\"sda%d\",mode=\"%s\",instance=\"host-%d:9100\"}"
-                " %.6g\n",
-                family, counter ? "bytes_total" : "bytes", i, i % 3 ? "user" : "system", i % 7,
-                1234567.0 * (i + 1) / (family + 3));
-            text += line;
-        }
-    }
-    return text;
-}
 
 class CountingSink : public ExpositionSink {
 public:
@@ -60,7 +34,7 @@ public:
 
 void BM_Parse(benchmark::State& state)
 {
-    const std::string text = ExporterText();
+    const std::string text = ExporterText(kSeries);
     ExpositionParser parser;
     CountingSink sink;
     for (auto _ : state) {
@@ -79,7 +53,7 @@ BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond);
 // (arg 1), into windows by instance.
 void BM_Scrape(benchmark::State& state)
 {
-    const std::string text = ExporterText();
+    const std::string text = ExporterText(kSeries);
     const bool everything = state.range(0) == 1;
     SeriesSelector selector(everything ? std::vector<std::string>{}
                                        : std::vector<std::string>{"node_subsystem7_bytes"},

@@ -21,6 +21,7 @@ struct Label {
 // One sample line. Every view is valid only during the sink's call.
 struct Sample {
     std::string_view name;
+    std::string_view series;       // the name and the labels' braces as the line gives them
     std::span<const Label> labels; // in the order of the line
     double value = 0;
     std::optional<int64_t> timestamp; // milliseconds since the epoch

@@ -120,7 +120,7 @@ bool ParseType(std::string_view word, MetricType* type)
 
 void ExpositionParser::Parse(std::string_view text, ExpositionSink& sink)
 {
-    fTyped.clear();
+    fTyped.NewRound();
     size_t number = 0;
     bool ended = false;
     while (!text.empty() && !ended) {
@@ -178,7 +178,7 @@ const char* ExpositionParser::ParseComment(std::string_view rest, ExpositionSink
     SkipBlanks(p, end);
     if (p != end)
         return "text after the metric type";
-    if (!fTyped.emplace(name).second)
+    if (!fTyped.Add(name, true))
         return "second TYPE line for a metric";
     sink.OnType(name, type);
     return nullptr;
@@ -191,12 +191,14 @@ const char* ExpositionParser::ParseSample(std::string_view line, ExpositionSink&
     fSample.name = TakeName(p, end);
     if (fSample.name.empty())
         return "bad metric name";
+    fSample.series = fSample.name;
     fLabels.clear();
     SkipBlanks(p, end);
     if (p < end && *p == '{') {
         p++;
         if (const char* reason = ParseLabels(p, end))
             return reason;
+        fSample.series = std::string_view(line.data(), p - line.data());
         SkipBlanks(p, end);
     } else if (p < end && p == fSample.name.data() + fSample.name.size()) {
         return "bad metric name";

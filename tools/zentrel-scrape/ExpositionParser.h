@@ -6,10 +6,10 @@
 #define ZENTREL_SCRAPE_EXPOSITION_PARSER_H
 
 #include "Exposition.h"
+#include "RoundMap.h"
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace tools::scrape {
@@ -28,9 +28,9 @@ private:
 
     // Buffers kept from line to line so that a steady stream allocates nothing.
     std::vector<Label> fLabels;
-    std::vector<std::string> fUnescaped;    // per label, when its value had escapes
-    std::vector<bool> fEscaped;             // per label
-    std::unordered_set<std::string> fTyped; // names with a TYPE line in this text
+    std::vector<std::string> fUnescaped; // per label, when its value had escapes
+    std::vector<bool> fEscaped;          // per label
+    RoundMap<bool> fTyped;               // names with a TYPE line in this text
     Sample fSample;
 };
 

@@ -18,13 +18,12 @@ std::string_view Base(std::string_view name, std::string_view suffix)
 
 void MetricFamilies::Declare(std::string_view name, MetricType type)
 {
-    fTypes.insert_or_assign(std::string(name), type);
+    fTypes.Add(name, type);
 }
 
 const MetricType* MetricFamilies::TypeOf(std::string_view name) const
 {
-    const auto found = fTypes.find(name);
-    return found == fTypes.end() ? nullptr : &found->second;
+    return fTypes.Find(name);
 }
 
 SeriesRole MetricFamilies::RoleOf(std::string_view name, bool hasLe) const

@@ -5,8 +5,8 @@
 #define ZENTREL_SCRAPE_METRIC_FAMILIES_H
 
 #include "Exposition.h"
+#include "RoundMap.h"
 #include "SeriesRole.h"
-#include "StringMap.h"
 
 #include <string>
 #include <string_view>
@@ -15,7 +15,8 @@ namespace tools::scrape {
 
 class MetricFamilies {
 public:
-    void Clear() { fTypes.clear(); }
+    // Forgets the types declared so far (keeping their names' room).
+    void Clear() { fTypes.NewRound(); }
     void Declare(std::string_view name, MetricType type);
     // `hasLe`: the sample has an "le" label, as histogram buckets do.
     SeriesRole RoleOf(std::string_view sampleName, bool hasLe) const;
@@ -24,7 +25,7 @@ private:
     const MetricType* TypeOf(std::string_view name) const;
     static SeriesRole Untyped(std::string_view name, bool hasLe);
 
-    StringMap<MetricType> fTypes;
+    RoundMap<MetricType> fTypes;
 };
 
 } // namespace tools::scrape

@@ -2,15 +2,6 @@
 
 namespace tools::scrape {
 
-namespace {
-
-// Enough for any exporter; a target whose series keep changing (a label
-// per request) clears the cache now and then instead of growing without end.
-constexpr size_t kMostDecisions = 100000;
-constexpr size_t kMostKeyBytes = size_t(32) << 20;
-
-} // namespace
-
 std::optional<std::string> SeriesSelector::Check(const std::string& pattern)
 {
     try {
@@ -43,7 +34,7 @@ bool SeriesSelector::AnyMatches(const std::vector<std::regex>& patterns, std::st
     return false;
 }
 
-bool SeriesSelector::Decide(std::string_view name, std::string_view fullText, SeriesRole role) const
+bool SeriesSelector::Shows(std::string_view name, std::string_view fullText, SeriesRole role) const
 {
     if (role == SeriesRole::Hidden)
         return false;
@@ -54,23 +45,6 @@ bool SeriesSelector::Decide(std::string_view name, std::string_view fullText, Se
     if (role == SeriesRole::Bucket)
         return AnyMatches(fMatches, name);
     return AnyMatches(fMatches, name) || AnyMatches(fMatches, fullText);
-}
-
-bool SeriesSelector::Shows(std::string_view name, std::string_view fullText, SeriesRole role)
-{
-    fKey.assign(1, static_cast<char>('a' + static_cast<int>(role)));
-    fKey.append(fullText);
-    const auto known = fDecisions.find(std::string_view(fKey));
-    if (known != fDecisions.end())
-        return known->second;
-    if (fDecisions.size() >= kMostDecisions || fKeyBytes >= kMostKeyBytes) {
-        fDecisions.clear();
-        fKeyBytes = 0;
-    }
-    const bool shown = Decide(name, fullText, role);
-    fDecisions.emplace(fKey, shown);
-    fKeyBytes += fKey.size();
-    return shown;
 }
 
 } // namespace tools::scrape

@@ -1,12 +1,11 @@
 // Which series are shown: --match and --drop, each a list of regular
 // expressions that must match a series' whole name or its whole full text.
-// std::regex is slow and every scrape brings every series again, so the
-// decision is kept per full text.
+// std::regex is slow and every scrape brings every series again: each
+// target's reader keeps the decision per series.
 #ifndef ZENTREL_SCRAPE_SERIES_SELECTOR_H
 #define ZENTREL_SCRAPE_SERIES_SELECTOR_H
 
 #include "SeriesRole.h"
-#include "StringMap.h"
 
 #include <optional>
 #include <regex>
@@ -25,19 +24,14 @@ public:
 
     // Without --match, every series shown by default; a histogram bucket only
     // when a --match matches its name; nothing that a --drop matches.
-    bool Shows(std::string_view name, std::string_view fullText, SeriesRole role);
+    bool Shows(std::string_view name, std::string_view fullText, SeriesRole role) const;
 
 private:
     static std::vector<std::regex> Compile(const std::vector<std::string>& patterns);
     static bool AnyMatches(const std::vector<std::regex>& patterns, std::string_view text);
-    bool Decide(std::string_view name, std::string_view fullText, SeriesRole role) const;
 
     std::vector<std::regex> fMatches;
     std::vector<std::regex> fDrops;
-    // Keyed by the role's number and the full text.
-    StringMap<bool> fDecisions;
-    size_t fKeyBytes = 0; // of the keys above
-    std::string fKey;
 };
 
 } // namespace tools::scrape

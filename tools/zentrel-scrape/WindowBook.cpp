@@ -38,14 +38,22 @@ std::optional<double> WindowBook::Shown(Series& series, const Reading& reading, 
 
 // The series' state when it has a probe or gets one now; nothing when the
 // window is full.
-WindowBook::Series* WindowBook::Admit(Window& window, const std::string& probe)
+WindowBook::Series* WindowBook::Admit(Window& window, std::string_view probe)
 {
     const auto known = window.series.find(probe);
     if (known != window.series.end())
         return &known->second;
     if (window.series.size() >= fMaxSeries)
         return nullptr;
-    return &window.series.try_emplace(probe).first->second;
+    return &window.series.try_emplace(std::string(probe)).first->second;
+}
+
+WindowBook::Window& WindowBook::WindowOf(std::string_view id)
+{
+    const auto known = fWindows.find(id);
+    if (known != fWindows.end())
+        return known->second;
+    return fWindows.try_emplace(std::string(id)).first->second;
 }
 
 // A value the viewer's floats hold; nothing for NaN, infinities and values
@@ -57,23 +65,43 @@ std::optional<float> WindowBook::AsFloat(std::optional<double> value)
     return static_cast<float>(*value);
 }
 
+// The entry of `id`, added with a value of 0 when there is none.
+size_t& WindowBook::EntryOf(std::string_view id, StringMap<size_t>* map)
+{
+    const auto known = map->find(id);
+    if (known != map->end())
+        return known->second;
+    return map->try_emplace(std::string(id), 0).first->second;
+}
+
 std::vector<StatGroup> WindowBook::Apply(const std::vector<Reading>& readings, double now,
                                          std::vector<const Reading*>* repeated,
                                          std::vector<std::string>* notices)
 {
     fRound++;
-    StringMap<size_t> updateOf; // window id -> index in `updates`
     std::vector<StatGroup> updates;
+    StringMap<size_t> updateOf; // window id -> 1 + index in `updates`
     StringMap<size_t> leftOut;
+    // Readings come in runs of one window: its update and book are kept.
+    std::string_view window;
+    size_t update = 0;
+    Window* book = nullptr;
     for (const Reading& reading : readings) {
         if (stat_protocol::IsReservedField(reading.probe))
             continue;
-        const auto [update, added] = updateOf.try_emplace(reading.window, updates.size());
-        if (added)
-            updates.push_back({reading.window, {}});
-        Series* state = Admit(fWindows[reading.window], reading.probe);
+        if (book == nullptr || reading.window != window) {
+            window = reading.window;
+            book = &WindowOf(window);
+            size_t& index = EntryOf(window, &updateOf);
+            if (index == 0) {
+                updates.push_back({std::string(window), {}});
+                index = updates.size();
+            }
+            update = index - 1;
+        }
+        Series* state = Admit(*book, reading.probe);
         if (state == nullptr) {
-            leftOut[reading.window]++;
+            EntryOf(window, &leftOut)++;
             continue;
         }
         if (state->round == fRound) {
@@ -89,7 +117,7 @@ std::vector<StatGroup> WindowBook::Apply(const std::vector<Reading>& readings, d
         state->round = fRound;
         const double time = reading.timestamp ? double(*reading.timestamp) / 1000 : now;
         if (const std::optional<float> value = AsFloat(Shown(*state, reading, time)))
-            updates[update->second].fields.push_back({reading.probe, *value});
+            updates[update].fields.push_back({std::string(reading.probe), *value});
     }
     TellLeftOut(leftOut, notices);
     return updates;

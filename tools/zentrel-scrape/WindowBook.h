@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tools::scrape {
@@ -41,7 +42,9 @@ private:
         StringMap<Series> series; // the series that have a probe
         bool toldLeftOut = false;
     };
-    Series* Admit(Window& window, const std::string& probe);
+    Series* Admit(Window& window, std::string_view probe);
+    Window& WindowOf(std::string_view id);
+    static size_t& EntryOf(std::string_view id, StringMap<size_t>* map);
     void TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices);
     static std::optional<double> Shown(Series& series, const Reading& reading, double time);
     static std::optional<float> AsFloat(std::optional<double> value);

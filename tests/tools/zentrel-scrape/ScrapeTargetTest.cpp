@@ -78,6 +78,12 @@ const std::vector<Case> kCases = {
     {"a series whose type changes starts again",
      {{0, "# TYPE a gauge\na 5\n"}, {1, "# TYPE a counter\na 7\n"}, {2, "# TYPE a counter\na 9\n"}},
      "h:9100: a=5 / h:9100: / h:9100: a=2"},
+    {"a type that hides a series hides it from then on",
+     {{0, "# TYPE x gauge\nx_created 5\n"}, {1, "# TYPE x counter\nx_created 6\n"}},
+     "h:9100: x_created=5 / h:9100:"},
+    {"series seen before come in another order, with new ones among them and some gone",
+     {{0, "a 1\nb{x=\"1\"} 2\nc 3\n"}, {1, "c 4\nb{x=\"1\"} 5\nd 6\n"}, {2, "a 7\nd 8\n"}},
+     "h:9100: a=1 b{x=1}=2 c=3 / h:9100: c=4 b{x=1}=5 d=6 / h:9100: a=7 d=8"},
     {"summaries: quantiles as gauges; _sum and _count only when matched",
      {{0, "# TYPE s summary\ns{quantile=\"0.5\"} 3\ns_sum 10\ns_count 2\n"}},
      "h:9100: s{quantile=0.5}=3"},
@@ -196,6 +202,29 @@ TEST(ScrapeTargetTest, TableOfScrapes)
         }
         EXPECT_EQ(shown, c.shown) << c.what;
         EXPECT_EQ(notices, c.notices) << c.what;
+    }
+}
+
+// A target whose names change with every scrape: the series of earlier
+// scrapes are forgotten as they pile up, and what the last one gave is
+// read right all the same.
+TEST(ScrapeTargetTest, NamesThatChangeEveryScrape)
+{
+    SeriesSelector selector({}, {});
+    ScrapeReader reader(selector, "");
+    const std::string window = "w";
+    auto body = [](int scrape) {
+        std::string text;
+        for (int i = 0; i < 5000; i++)
+            text += "s{i=\"" + std::to_string(i) + "\",r=\"" + std::to_string(scrape) + "\"} 1\n";
+        return text;
+    };
+    for (int scrape : {0, 1, 2, 3, 3}) {
+        const ScrapeResult result = reader.Read(body(scrape), window);
+        ASSERT_EQ(result.readings.size(), 5000u);
+        EXPECT_EQ(result.readings.front().probe, "s{i=0,r=" + std::to_string(scrape) + "}");
+        EXPECT_EQ(result.readings.back().probe, "s{i=4999,r=" + std::to_string(scrape) + "}");
+        EXPECT_EQ(result.readings.back().window, "w");
     }
 }
 

@@ -28,13 +28,16 @@ double Seconds(Clock::time_point when)
 
 } // namespace
 
-Scraper::Scraper(const ScrapeOptions& options, const std::vector<TargetUrl>& urls,
-                 ViewerLink& viewer, Say say)
-    : fIntervalMs(options.intervalMs), fSelector(options.matches, options.drops),
-      fFetcher(UrlsOf(urls), FetchLimits{options.intervalMs, options.maxBytes}), fViewer(viewer),
-      fSay(std::move(say))
+Scraper::Scraper(const ScrapeOptions& options, ViewerLink& viewer, Writer notes)
+    : fInterval(options.interval), fSelector(options.matches, options.drops),
+      fFetcher(
+          UrlsOf(options.targets),
+          FetchLimits{
+              long(std::chrono::duration_cast<std::chrono::milliseconds>(options.interval).count()),
+              options.maxBytes}),
+      fViewer(viewer), fNotes(std::move(notes))
 {
-    for (const TargetUrl& url : urls) {
+    for (const TargetUrl& url : options.targets) {
         const std::string window = options.id.empty() ? url.hostPort : options.id;
         fTargets.push_back(std::make_unique<ScrapeTarget>(url, window, fSelector, options.windowBy,
                                                           options.maxSeries));
@@ -49,7 +52,7 @@ void Scraper::Run(const std::atomic<bool>& stop)
         if (stop != 0)
             break;
         Round();
-        const Clock::time_point next = start + std::chrono::milliseconds(fIntervalMs);
+        const Clock::time_point next = start + fInterval;
         for (Clock::time_point now = Clock::now(); now < next && !stop; now = Clock::now())
             std::this_thread::sleep_for(std::min<Clock::duration>(next - now, kNap));
     }
@@ -66,9 +69,9 @@ void Scraper::Round()
             fTargets[i]->Take(outcome, Seconds(outcome.finished), &notices);
         std::move(more.begin(), more.end(), std::back_inserter(updates));
     }
-    fViewer.Send(updates, &notices);
     for (const std::string& notice : notices)
-        fSay(notice);
+        fNotes(notice);
+    fViewer.Send(updates);
 }
 
 } // namespace tools::scrape

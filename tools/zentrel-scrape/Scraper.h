@@ -10,7 +10,6 @@
 #include "ViewerLink.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +18,8 @@ namespace tools::scrape {
 
 class Scraper {
 public:
-    using Say = std::function<void(const std::string& line)>;
-
-    Scraper(const ScrapeOptions& options, const std::vector<TargetUrl>& urls, ViewerLink& viewer,
-            Say say);
+    // The targets' notes go to `notes`.
+    Scraper(const ScrapeOptions& options, ViewerLink& viewer, Writer notes);
 
     // Scrapes until `stop` becomes non-zero.
     void Run(const std::atomic<bool>& stop);
@@ -30,12 +27,12 @@ public:
 private:
     void Round();
 
-    const long fIntervalMs;
+    const Duration fInterval;
     SeriesSelector fSelector;
     std::vector<std::unique_ptr<ScrapeTarget>> fTargets;
     HttpFetcher fFetcher;
     ViewerLink& fViewer;
-    Say fSay;
+    Writer fNotes;
 };
 
 } // namespace tools::scrape

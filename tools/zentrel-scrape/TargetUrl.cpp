@@ -26,20 +26,28 @@ std::string Part(CURLU* url, CURLUPart part, unsigned int flags = 0)
 
 } // namespace
 
-std::optional<TargetUrl> TargetUrl::Parse(const std::string& text, std::string* error)
+std::optional<TargetUrl> TargetUrl::Parse(const std::string& given, std::string* error)
 {
+    // A target as Prometheus writes it, host:port, is its metrics page.
+    const bool hostPort = given.find("://") == std::string::npos;
+    if (hostPort &&
+        (given.find('/') != std::string::npos || given.find(':') == std::string::npos)) {
+        *error = "is not a URL or host:port";
+        return std::nullopt;
+    }
+    const std::string text = hostPort ? "http://" + given + "/metrics" : given;
     const std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     // Braces and quotes, as in a federate query, pass as they are; spaces
     // between a selector's matchers are encoded.
     const unsigned int flags = CURLU_ALLOW_SPACE | CURLU_URLENCODE;
     if (url == nullptr ||
         curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags) != CURLUE_OK) {
-        *error = "'" + text + "' is not a URL";
+        *error = "is not a URL or host:port";
         return std::nullopt;
     }
     const std::string scheme = Part(url.get(), CURLUPART_SCHEME);
     if (scheme != "http" && scheme != "https") {
-        *error = "only http and https URLs are scraped, not " + scheme;
+        *error = "is not an http or https URL";
         return std::nullopt;
     }
     TargetUrl target;

@@ -1,4 +1,5 @@
-// A URL to scrape, checked: http or https, with a host.
+// A URL to scrape, checked: http or https, with a host; or a target as
+// Prometheus writes it, host:port, for http://host:port/metrics.
 #ifndef ZENTREL_SCRAPE_TARGET_URL_H
 #define ZENTREL_SCRAPE_TARGET_URL_H
 
@@ -12,7 +13,8 @@ struct TargetUrl {
     std::string hostPort; // "host:port", the port filled in from the scheme
     std::string shown;    // for messages: without user, password and query
 
-    // The URL, or nothing with a one-line reason in `error`.
+    // The URL, or nothing with what is wrong with `text` in `error` ("is not
+    // a URL or host:port").
     static std::optional<TargetUrl> Parse(const std::string& text, std::string* error);
 };
 

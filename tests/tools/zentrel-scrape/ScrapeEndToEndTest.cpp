@@ -146,7 +146,7 @@ TEST_F(ScrapeEndToEnd, ANodeExporterBecomesAWindowWithGaugesAndRates)
         EXPECT_GE(rate, 0);
         EXPECT_LE(rate, 1.5);
     }
-    EXPECT_EQ(run.Stop(), 0);
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
     // Every line parsed (a slow round on a loaded machine may still time out).
     EXPECT_EQ(run.Log().find("skipped"), std::string::npos) << run.Log();
 }
@@ -174,7 +174,7 @@ TEST_F(ScrapeEndToEnd, TargetsThatFailAreSurvivedAndKeepTheirWindows)
             return false;
         })) << port;
     EXPECT_TRUE(run.Running());
-    EXPECT_EQ(run.Stop(), 0);
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
     const std::string log = run.Log();
     EXPECT_NE(log.find(failing.Url() + " is down: HTTP status 500"), std::string::npos) << log;
     // Said once each, as they never came back.
@@ -220,7 +220,7 @@ TEST_F(ScrapeEndToEnd, APrometheusServerShowsOneWindowPerInstanceThroughFederati
         EXPECT_GE(rate, 0);
         EXPECT_LE(rate, 1.5);
     }
-    EXPECT_EQ(run.Stop(), 0);
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
     // Every line parsed (a slow round on a loaded machine may still time out).
     EXPECT_EQ(run.Log().find("skipped"), std::string::npos) << run.Log();
     EXPECT_EQ(prometheus.Stop(), 0);

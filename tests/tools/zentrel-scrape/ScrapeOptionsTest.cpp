@@ -20,19 +20,21 @@ TEST(ScrapeOptionsTest, DefaultsAndEveryOption)
     std::string error;
     const auto defaults = Parse({"http://a:1/metrics"}, &error);
     ASSERT_TRUE(defaults.has_value()) << error;
-    EXPECT_EQ(defaults->intervalMs, 1000);
+    EXPECT_EQ(defaults->interval, std::chrono::seconds(1));
     EXPECT_EQ(defaults->maxSeries, 64u);
     EXPECT_EQ(defaults->maxBytes, 64u << 20);
     EXPECT_TRUE(defaults->matches.empty());
     EXPECT_FALSE(defaults->noStart);
 
-    const auto all = Parse({"--interval", "250", "u1", "--match", "a|b", "--match=c", "--drop",
-                            "d.*", "--max-series=3", "--max-bytes", "2048", "--id", "fleet",
-                            "--window-by", "instance", "--no-start", "--", "--u2"},
+    const auto all = Parse({"--interval", "250", "localhost:9100", "--match", "a|b", "--match=c",
+                            "--drop", "d.*", "--max-series=3", "--max-bytes", "2048", "--id",
+                            "fleet", "--window-by", "instance", "--no-start", "--", "http://b/m"},
                            &error);
     ASSERT_TRUE(all.has_value()) << error;
-    EXPECT_EQ(all->urls, (std::vector<std::string>{"u1", "--u2"}));
-    EXPECT_EQ(all->intervalMs, 250);
+    ASSERT_EQ(all->targets.size(), 2u);
+    EXPECT_EQ(all->targets[0].url, "http://localhost:9100/metrics");
+    EXPECT_EQ(all->targets[1].url, "http://b/m");
+    EXPECT_EQ(all->interval, std::chrono::milliseconds(250));
     EXPECT_EQ(all->matches, (std::vector<std::string>{"a|b", "c"}));
     EXPECT_EQ(all->drops, std::vector<std::string>{"d.*"});
     EXPECT_EQ(all->maxSeries, 3u);
@@ -48,19 +50,22 @@ TEST(ScrapeOptionsTest, DefaultsAndEveryOption)
 TEST(ScrapeOptionsTest, RefusalsSayWhy)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
-        {{}, "no URL to scrape"},
-        {{"--match", "x"}, "no URL to scrape"},
-        {{"u", "--bogus"}, "unknown option '--bogus'"},
-        {{"u", "--interval"}, "--interval needs a value"},
-        {{"u", "--interval", "5"}, "--interval takes milliseconds from 10 to 86400000, not '5'"},
-        {{"u", "--interval", "1s"}, "--interval takes milliseconds"},
-        {{"u", "--max-series", "0"}, "--max-series takes a number from 1 to 10000, not '0'"},
-        {{"u", "--max-bytes=-1"}, "--max-bytes takes a number of bytes"},
-        {{"u", "--match", "(a"}, "--match takes a regular expression; '(a' is not one"},
-        {{"u", "--drop", "[z-a]"}, "--drop takes a regular expression; '[z-a]' is not one"},
-        {{"u", "--id", ""}, "--id needs a non-empty window id"},
-        {{"u", "--window-by", "a-b"}, "--window-by takes a label name, not 'a-b'"},
-        {{"u", "--window-by", "1a"}, "--window-by takes a label name, not '1a'"},
+        {{}, "no target to scrape"},
+        {{"--match", "x"}, "no target to scrape"},
+        {{"u"}, "'u' is not a URL or host:port"},
+        {{"h:1/m"}, "'h:1/m' is not a URL or host:port"},
+        {{"ftp://h/m"}, "'ftp://h/m' is not an http or https URL"},
+        {{"h:1", "--bogus"}, "unknown option --bogus"},
+        {{"h:1", "--interval"}, "--interval needs a value"},
+        {{"h:1", "--interval", "5"}, "--interval: '5' is not from 10ms to 24h"},
+        {{"h:1", "--interval", "x"}, "--interval: 'x' is not a duration"},
+        {{"h:1", "--max-series", "0"}, "--max-series: '0' is not a whole number from 1 to 10000"},
+        {{"h:1", "--max-bytes=-1"}, "--max-bytes: '-1' is not a whole number"},
+        {{"h:1", "--match", "(a"}, "--match: '(a' is not a regular expression"},
+        {{"h:1", "--drop", "[z-a]"}, "--drop: '[z-a]' is not a regular expression"},
+        {{"h:1", "--id", ""}, "--id: '' is empty"},
+        {{"h:1", "--window-by", "a-b"}, "--window-by: 'a-b' is not a label name"},
+        {{"h:1", "--window-by", "1a"}, "--window-by: '1a' is not a label name"},
     };
     for (const auto& [args, reason] : refusals) {
         std::string error;
@@ -82,6 +87,8 @@ TEST(TargetUrlTest, HostAndPortNameTheWindowAndSecretsStayOutOfMessages)
     const Case cases[] = {
         {"http://" + local + "/metrics", local, "http://" + local + "/metrics"},
         {"http://example.org/metrics", "example.org:80", "http://example.org/metrics"},
+        {local, local, "http://" + local + "/metrics", "http://" + local + "/metrics"},
+        {"[::1]:9100", "[::1]:9100", "http://[::1]:9100/metrics", "http://[::1]:9100/metrics"},
         {"https://example.org/m", "example.org:443", "https://example.org/m"},
         {"http://[::1]:9090/federate?match[]={job=\"node\"}", "[::1]:9090",
          "http://[::1]:9090/federate"},
@@ -99,8 +106,9 @@ TEST(TargetUrlTest, HostAndPortNameTheWindowAndSecretsStayOutOfMessages)
         EXPECT_EQ(url->hostPort, c.hostPort);
         EXPECT_EQ(url->shown, c.shown);
     }
-    for (const std::string& bad : {std::string("ftp://example.org/m"),
-                                   std::string("file:///etc/passwd"), local, std::string()}) {
+    for (const std::string& bad :
+         {std::string("ftp://example.org/m"), std::string("file:///etc/passwd"),
+          std::string("host"), std::string("host:1/metrics"), std::string()}) {
         std::string error;
         EXPECT_FALSE(TargetUrl::Parse(bad, &error).has_value()) << bad;
         EXPECT_FALSE(error.empty());

@@ -73,8 +73,8 @@ TEST_F(ViewerConnection, NoStartWithoutAViewerExitsWithTwoAndOneSentence)
     ScrapeRun run(runtime, {"--no-start", "http://127.0.0.1:1/metrics"});
     ASSERT_TRUE(run.Started());
     EXPECT_EQ(run.Wait(), 2);
-    EXPECT_EQ(run.Log(), "zentrel-scrape: Zentrel is not running; start it with `zentrel &`, or "
-                         "leave out --no-start.\n");
+    EXPECT_EQ(run.Log(), "zentrel-scrape: no viewer runs under application/x-vnd.tolvek-zentrel, "
+                         "and --no-start forbids starting one\n");
 }
 
 TEST_F(ViewerConnection, TheLauncherStartsTheViewerDetachedAndSaysWhyItCannot)
@@ -104,7 +104,7 @@ TEST_F(ViewerConnection, TheScraperStartsTheViewerBesideItWhenNoneRuns)
     TinyHttpServer target(TinyHttpServer::Respond(200, "up 1\n"));
     ScrapeRun run(runtime, {"--interval", "100", target.Url()});
     ASSERT_TRUE(WaitFor(ViewerListens));
-    EXPECT_EQ(run.Stop(), 0);
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
     // The viewer outlives the scraper; it is asked to quit.
     BMessenger viewer(kSignature);
     ASSERT_EQ(viewer.SendMessage(B_QUIT_REQUESTED), B_OK);
@@ -121,14 +121,14 @@ TEST_F(ViewerConnection, AViewerThatGoesAndComesBackGetsTheWindowsAgain)
     EXPECT_TRUE(ShowsWindow(viewer, id));
 
     viewer.Stop();
-    EXPECT_TRUE(run.Says("zentrel-scrape: the viewer has gone; showing again once it is back\n"));
+    EXPECT_TRUE(run.Says("zentrel-scrape: the viewer has gone; sending again once one runs\n"));
     StartViewer(viewer);
-    EXPECT_TRUE(run.Says("zentrel-scrape: the viewer is back\n"));
+    EXPECT_TRUE(run.Says("zentrel-scrape: a viewer runs again; sending to it\n"));
     EXPECT_TRUE(ShowsWindow(viewer, id));
     EXPECT_TRUE(run.Running());
-    EXPECT_EQ(run.Stop(), 0);
-    EXPECT_EQ(run.Log(), "zentrel-scrape: the viewer has gone; showing again once it is back\n"
-                         "zentrel-scrape: the viewer is back\n");
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
+    EXPECT_EQ(run.Log(), "zentrel-scrape: the viewer has gone; sending again once one runs\n"
+                         "zentrel-scrape: a viewer runs again; sending to it\n");
 }
 
 } // namespace

@@ -15,9 +15,13 @@ struct Unit {
 
 // Largest first, for DurationText.
 constexpr Unit kUnits[] = {
-    {"h", std::chrono::hours(1)},         {"m", std::chrono::minutes(1)},
-    {"s", std::chrono::seconds(1)},       {"ms", std::chrono::milliseconds(1)},
-    {"us", std::chrono::microseconds(1)}, {"\u00b5s", std::chrono::microseconds(1)},
+    {"d", std::chrono::hours(24)},
+    {"h", std::chrono::hours(1)},
+    {"m", std::chrono::minutes(1)},
+    {"s", std::chrono::seconds(1)},
+    {"ms", std::chrono::milliseconds(1)},
+    {"us", std::chrono::microseconds(1)},
+    {"\u00b5s", std::chrono::microseconds(1)},
 };
 
 // A hundred years, far beyond any option's range, so that no sum overflows.

@@ -1,5 +1,5 @@
 // Durations given on a command line: a number with a unit (250ms, 10s, 5m;
-// us, ms, s, m and h), or a bare number in the option's own unit.
+// us, ms, s, m, h and d), or a bare number in the option's own unit.
 #ifndef ZENTREL_TOOLS_DURATION_H
 #define ZENTREL_TOOLS_DURATION_H
 

@@ -85,7 +85,16 @@ void OptionParser::Whole(std::string name, std::string valueName, std::string he
 void OptionParser::Time(std::string name, std::string help, DurationUnit bare, Duration least,
                         Duration most, Duration* into)
 {
-    help += " (default " + DurationText(*into) + "; a bare number is " + bare.name + ")";
+    help += " (default " + DurationText(*into) + ";";
+    Time(std::move(name), std::move(help), bare, least, most,
+         [into](Duration duration) { *into = duration; });
+}
+
+void OptionParser::Time(std::string name, std::string help, DurationUnit bare, Duration least,
+                        Duration most, std::function<void(Duration)> set)
+{
+    help += (help.ends_with(";") ? " a bare number is " : " (a bare number is ") +
+            std::string(bare.name) + ")";
     Value(std::move(name), "TIME", std::move(help),
           [=](const std::string& value) -> std::optional<std::string> {
               const std::optional<Duration> duration = ParseDuration(value, bare);
@@ -93,7 +102,7 @@ void OptionParser::Time(std::string name, std::string help, DurationUnit bare, D
                   return std::string("is not a duration");
               if (*duration < least || *duration > most)
                   return "is not from " + DurationText(least) + " to " + DurationText(most);
-              *into = *duration;
+              set(*duration);
               return std::nullopt;
           });
 }

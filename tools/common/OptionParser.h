@@ -35,6 +35,9 @@ public:
     // text gets the default (what `into` holds now) and the bare unit.
     void Time(std::string name, std::string help, DurationUnit bare, Duration least, Duration most,
               Duration* into);
+    // Likewise, with no default to show.
+    void Time(std::string name, std::string help, DurationUnit bare, Duration least, Duration most,
+              std::function<void(Duration)> set);
     // The words that are no options; without a reader, a word is refused.
     void Operands(Reader read);
     // The paragraph at the end of the help text (the exit statuses).

@@ -1,14 +1,14 @@
 #include "StatsdDaemon.h"
 
+#include "ExitStatus.h"
+#include "FlushSender.h"
 #include "ListeningSockets.h"
 #include "TcpConnection.h"
-#include "ViewerLink.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/epoll.h>
-#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ constexpr int kReadsPerWake = 16;
 } // namespace
 
 StatsdDaemon::StatsdDaemon(const StatsdOptions& options, const ListeningSockets& sockets,
-                           ViewerLink* link)
+                           FlushSender* link)
     : fOptions(options), fSockets(sockets), fLink(link), fTcpTimeout(options.tcpTimeoutMs),
       fAggregator(
           options.aggregation,
@@ -45,12 +45,12 @@ StatsdDaemon::StatsdDaemon(const StatsdOptions& options, const ListeningSockets&
 StatsdDaemon::~StatsdDaemon()
 {
     fConnections.clear();
-    for (int fd : {fEpoll, fTimer, fSignals})
+    for (int fd : {fEpoll, fTimer})
         if (fd >= 0)
             close(fd);
 }
 
-int StatsdDaemon::Run(const sigset_t& stops)
+int StatsdDaemon::Run(const StopSignals& stops)
 {
     if (!SetUp(stops)) {
         std::fprintf(stderr, "zentrel-statsd: cannot wait for events: %s\n", std::strerror(errno));
@@ -70,13 +70,13 @@ int StatsdDaemon::Run(const sigset_t& stops)
     }
     DrainEverything();
     Flush();
-    return 0;
+    return ExitForSignal(stops.Signal());
 }
 
-bool StatsdDaemon::SetUp(const sigset_t& stops)
+bool StatsdDaemon::SetUp(const StopSignals& stops)
 {
     fEpoll = epoll_create1(EPOLL_CLOEXEC);
-    fSignals = signalfd(-1, &stops, SFD_NONBLOCK | SFD_CLOEXEC);
+    fSignals = stops.Fd();
     fTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fEpoll < 0 || fSignals < 0 || fTimer < 0)
         return false;

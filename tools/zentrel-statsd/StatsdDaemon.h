@@ -1,16 +1,16 @@
 // The daemon's loop on one thread: UDP datagrams and TCP lines into the
-// aggregator, a flush to the viewer link every interval, until SIGTERM or
-// SIGINT; then what has arrived is taken in, flushed once more, and Run
-// returns 0.
+// aggregator, a flush to the viewer every interval, until SIGTERM or SIGINT;
+// then what has arrived is taken in and flushed once more, and Run returns
+// 128 plus the signal's number.
 #ifndef ZENTREL_STATSD_STATSD_DAEMON_H
 #define ZENTREL_STATSD_STATSD_DAEMON_H
 
 #include "StatsdAggregator.h"
 #include "StatsdOptions.h"
+#include "StopSignals.h"
 #include "ThrottledNote.h"
 #include "UdpBatchReader.h"
 
-#include <csignal>
 #include <map>
 #include <memory>
 #include <set>
@@ -19,7 +19,7 @@ namespace tools::statsd {
 
 class ListeningSockets;
 class TcpConnection;
-class ViewerLink;
+class FlushSender;
 
 class StatsdDaemon {
 public:
@@ -29,16 +29,16 @@ public:
     // kernel's queue until a place is free.
     static constexpr size_t kMaxConnections = 512;
 
-    StatsdDaemon(const StatsdOptions& options, const ListeningSockets& sockets, ViewerLink* link);
+    StatsdDaemon(const StatsdOptions& options, const ListeningSockets& sockets, FlushSender* link);
     ~StatsdDaemon();
     StatsdDaemon(const StatsdDaemon&) = delete;
     StatsdDaemon& operator=(const StatsdDaemon&) = delete;
 
-    // `stops` are blocked in every thread; 1 when the loop cannot be set up.
-    int Run(const sigset_t& stops);
+    // The exit status: 1 when the loop cannot be set up.
+    int Run(const StopSignals& stops);
 
 private:
-    bool SetUp(const sigset_t& stops);
+    bool SetUp(const StopSignals& stops);
     void Watch(int fd);
     // True when the loop goes on.
     bool Handle(int fd);
@@ -56,7 +56,7 @@ private:
 
     const StatsdOptions& fOptions;
     const ListeningSockets& fSockets;
-    ViewerLink* fLink;
+    FlushSender* fLink;
     std::chrono::milliseconds fTcpTimeout;
     ThrottledNote fBadLines{"bad line"};
     ThrottledNote fDroppedSeries{"dropped series"};
@@ -71,7 +71,7 @@ private:
     std::map<int, std::unique_ptr<TcpConnection>> fConnections;
     int fEpoll = -1;
     int fTimer = -1;
-    int fSignals = -1;
+    int fSignals = -1; // the stop signals' descriptor, not ours
 };
 
 } // namespace tools::statsd

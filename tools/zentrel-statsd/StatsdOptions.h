@@ -3,6 +3,7 @@
 #define ZENTREL_STATSD_OPTIONS_H
 
 #include "ListenAddress.h"
+#include "OptionParser.h"
 #include "StatProtocol.h"
 #include "StatsdAggregator.h"
 
@@ -24,19 +25,16 @@ struct StatsdOptions {
     bool noStart = false;
     int tcpTimeoutMs = 10000; // a TCP connection silent this long is closed
     std::string signature = stat_protocol::kViewerSignature;
-    bool help = false;
-    bool version = false;
 
+    // The command line's options, read into `options`.
+    static OptionParser Parser(StatsdOptions* options);
     // The options, or nothing with a one-line reason in `error`.
     static std::optional<StatsdOptions> Parse(const std::vector<std::string>& args,
                                               std::string* error);
-    static const char* Usage();
 
 private:
-    // An option without a value; false when `arg` is none.
-    bool TakeFlag(const std::string& arg);
-    bool Take(const std::string& option, const std::string& value, std::string* error);
-    bool TakePercentile(const std::string& value, std::string* error);
+    bool percentileGiven = false;
+    std::optional<std::string> TakePercentile(const std::string& value);
 };
 
 } // namespace tools::statsd

@@ -1,12 +1,15 @@
 // zentrel-statsd: receives statsd lines over UDP and TCP and shows them in
 // the Zentrel viewer, one window per application, once per flush interval.
+#include "ExitStatus.h"
+#include "FlushSender.h"
 #include "ListeningSockets.h"
+#include "Notes.h"
 #include "StatsdDaemon.h"
 #include "StatsdOptions.h"
+#include "StopSignals.h"
 #include "ViewerLauncher.h"
 #include "ViewerLink.h"
 
-#include <csignal>
 #include <cstdio>
 
 namespace tools::statsd {
@@ -38,65 +41,34 @@ void Announce(const ListeningSockets& sockets)
                      sockets.ReceiveBufferBytes() / 1024);
 }
 
-// 0 when a viewer runs, perhaps started here; otherwise the exit status.
-int EnsureViewer(const StatsdOptions& options, ViewerLink* link)
-{
-    if (link->Connect())
-        return 0;
-    if (options.noStart) {
-        std::fprintf(stderr, "zentrel-statsd: no viewer runs under %s (--no-start)\n",
-                     options.signature.c_str());
-        return 2;
-    }
-    std::string error;
-    ViewerLauncher launcher(options.signature);
-    if (!launcher.Start(ViewerLauncher::FindProgram(), &error) || !link->Connect()) {
-        std::fprintf(stderr, "zentrel-statsd: %s\n", error.c_str());
-        return 1;
-    }
-    // Nobody waits for the viewer: the kernel reaps it when it ends.
-    std::signal(SIGCHLD, SIG_IGN);
-    return 0;
-}
-
 } // namespace
 
 int Main(int argc, char** argv)
 {
-    std::string error;
-    const std::optional<StatsdOptions> options =
-        StatsdOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options.has_value()) {
-        std::fprintf(stderr, "zentrel-statsd: %s (see --help)\n", error.c_str());
-        return 2;
-    }
-    if (options->help || options->version) {
-        std::fputs(options->help ? StatsdOptions::Usage() : "zentrel-statsd " ZENTREL_VERSION "\n",
-                   stdout);
-        return 0;
-    }
-    // Blocked before any thread starts: the daemon's loop takes them.
-    sigset_t stops;
-    sigemptyset(&stops);
-    sigaddset(&stops, SIGINT);
-    sigaddset(&stops, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
+    StatsdOptions options;
+    OptionParser parser = StatsdOptions::Parser(&options);
+    if (const std::optional<int> status = ReadCommandLine(parser, argc, argv))
+        return *status;
+    // Before any thread starts: the daemon's loop takes them.
+    const StopSignals stops;
+    const Writer notes = NotesOf("zentrel-statsd");
     ListeningSockets sockets;
-    if (!sockets.Open(options->listen, &error)) {
-        std::fprintf(stderr, "zentrel-statsd: %s\n", error.c_str());
-        return 1;
+    std::string error;
+    if (!sockets.Open(options.listen, &error)) {
+        notes(error);
+        return kExitRefused;
     }
-    ViewerLink link(options->signature, options->pulseRate);
-    if (const int status = EnsureViewer(*options, &link); status != 0)
-        return status;
+    if (const std::optional<int> status =
+            ViewerLauncher::EnsureRunning(options.signature, options.noStart, notes))
+        return *status;
+    ViewerLink viewer(options.signature, notes, options.pulseRate);
     // Once this is out, lines reach a viewer.
     Announce(sockets);
-    link.Start();
-    StatsdDaemon daemon(*options, sockets, &link);
+    FlushSender sender(&viewer);
+    sender.Start();
+    StatsdDaemon daemon(options, sockets, &sender);
     const int status = daemon.Run(stops);
-    link.Close();
+    sender.Close();
     return status;
 }
 

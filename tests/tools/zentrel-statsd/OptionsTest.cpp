@@ -83,7 +83,8 @@ TEST(StatsdOptions, TakesEveryOption)
 TEST(StatsdOptions, ExpiryTakesADurationWithItsUnit)
 {
     const std::vector<std::pair<std::string, double>> durations = {
-        {"10ms", 0.01}, {"1s", 1}, {"5m", 300}, {"2h", 7200}, {"7d", 604800}};
+        {"10ms", 0.01}, {"1s", 1},     {"5m", 300}, {"2h", 7200},
+        {"7d", 604800}, {"1.5s", 1.5}, {"45", 45}};
     for (const auto& [text, seconds] : durations) {
         std::string error;
         const std::optional<StatsdOptions> options = Parse({"--expire", text}, &error);
@@ -98,19 +99,19 @@ TEST(StatsdOptions, RefusesBadValuesWithAReason)
         {"--bogus"},
         {"--flush"},
         {"--flush", "9"},
-        {"--flush", "1s"},
+        {"--flush", "2h"},
         {"--max-series", "0"},
         {"--percentile", "0"},
         {"--percentile", "100.5"},
         {"--percentile", "nan"},
         {"--pulse-rate", "1000"},
         {"--id", ""},
-        {"--expire", "5"},
+        {"--expire", "x"},
         {"--expire", "9ms"},
         {"--expire", "8d"},
         {"--expire", "s"},
         {"--expire", "-1s"},
-        {"--expire", "1.5s"},
+        {"--expire", "1.5x"},
         {"--expire", "1sec"},
         {"--listen", "8125"},
         {"--listen", ":8125"},

@@ -107,7 +107,7 @@ with tcp.pipeline() as pipe:
 tcp.close()
 )"),
               0);
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
     ASSERT_TRUE(HasWindow("depot"));
     const float minute = 60;
     const std::vector<std::pair<std::string, float>> expected = {
@@ -147,7 +147,7 @@ for burst in range(500):
     }
     for (auto& child : senders)
         EXPECT_EQ(child->Wait(), 0);
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
     ASSERT_TRUE(HasWindow("load"));
     // Every interval's rate times the interval is its count.
     ASSERT_TRUE(WaitFor([&] { return Sum("zentrel-statsd", "lines") >= 100000; }));
@@ -195,7 +195,7 @@ statsd.TCPStatsClient('127.0.0.1', int(sys.argv[1])).gauge('live.level', 42)
     EXPECT_EQ(Samples("live", "level").back(), 42);
     EXPECT_TRUE(WaitFor([&] { return ClosedByPeer(stalled); }));
     close(stalled);
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
     EXPECT_NE(daemon.Log().find("bad line (line left unfinished): \"stall.x:1\""),
               std::string::npos)
         << daemon.Log();
@@ -223,7 +223,7 @@ statsd.TCPStatsClient('127.0.0.1', int(sys.argv[1])).gauge('real.level', 42)
     }));
     for (int fd : silent)
         close(fd);
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
 }
 
 TEST_F(StatsdDaemon, AfterABurstOfJunkNamesExpiresARealMetricGetsIn)
@@ -239,7 +239,7 @@ TEST_F(StatsdDaemon, AfterABurstOfJunkNamesExpiresARealMetricGetsIn)
         return !Samples("real", "metric").empty();
     })) << daemon.Log();
     EXPECT_NE(daemon.Log().find("dropped series"), std::string::npos) << daemon.Log();
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
 }
 
 TEST_F(StatsdDaemon, EightMillionSetMembersStayWithinTheBudget)
@@ -268,7 +268,7 @@ sys.exit(0 if s.recv(1) == b'' else 1)
                             {std::to_string(members)}),
               0);
     const std::string status = ReadFile("/proc/" + std::to_string(daemon.Pid()) + "/status");
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
     ASSERT_TRUE(WaitFor([&] { return !Samples("big", "members").empty(); }));
     // The daemon's budget for members is 32 MiB, and a member costs more
     // than 70 bytes in a set.
@@ -292,7 +292,7 @@ for packet in (b'no value', b'a.b:1|zz', b'\x1b[31m:1|c', b'ok.fine:5|g'):
               0);
     ASSERT_TRUE(WaitFor([&] { return !Samples("ok", "fine").empty(); }));
     ASSERT_TRUE(WaitFor([&] { return Sum("zentrel-statsd", "bad_lines") == 3; }));
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
     const std::string text = daemon.Log();
     EXPECT_NE(text.find("zentrel-statsd: bad line (no value): \"no value\"\n"), std::string::npos)
         << text;
@@ -314,7 +314,7 @@ statsd.StatsClient('127.0.0.1', int(sys.argv[1])).gauge('four.level', 4)
 )",
                             {found[1]}),
               0);
-    EXPECT_EQ(daemon.StopWith(SIGINT), 0);
+    EXPECT_EQ(daemon.StopWith(SIGINT), 128 + SIGINT);
     ASSERT_TRUE(HasWindow("four"));
     EXPECT_EQ(Samples("six", "level"), std::vector<float>{6});
     EXPECT_EQ(Samples("six", "other"), std::vector<float>{7});
@@ -342,10 +342,10 @@ TEST(StatsdDaemonAlone, WithoutAViewerAndWithNoStartExitsWith2)
               2);
 }
 
-TEST(StatsdDaemonAlone, BadCommandLinesExitWith2)
+TEST(StatsdDaemonAlone, BadCommandLinesExitWith1)
 {
     for (const char* bad : {"--flush=5", "--listen"})
-        EXPECT_EQ(ChildProcess::Run(ZENTREL_STATSD_PROGRAM, {bad}, {}), 2) << bad;
+        EXPECT_EQ(ChildProcess::Run(ZENTREL_STATSD_PROGRAM, {bad}, {}), 1) << bad;
     EXPECT_EQ(ChildProcess::Run(ZENTREL_STATSD_PROGRAM, {"--version"}, {}), 0);
 }
 

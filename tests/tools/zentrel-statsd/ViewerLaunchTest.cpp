@@ -65,7 +65,7 @@ TEST_F(ViewerLaunch, StartsAViewerAndFollowsTheNextOne)
     ASSERT_EQ(daemon.SendUdp("kept.level:7|g"), 0);
 
     QuitViewer();
-    const std::string gone = "the viewer has gone; aggregating until one runs again";
+    const std::string gone = "the viewer has gone; sending again once one runs";
     ASSERT_TRUE(WaitFor([&] { return daemon.LogCount(gone) == 1; })) << daemon.Log();
     ASSERT_EQ(daemon.SendUdp("later.hits:1|c"), 0);
 
@@ -84,7 +84,7 @@ TEST_F(ViewerLaunch, StartsAViewerAndFollowsTheNextOne)
         return windows.find("kept\t") != std::string::npos &&
                windows.find("later\t") != std::string::npos;
     })) << WindowList();
-    EXPECT_EQ(daemon.Stop(), 0);
+    EXPECT_EQ(daemon.Stop(), 128 + SIGTERM);
     EXPECT_EQ(daemon.LogCount(gone), 1u);
 }
 

@@ -57,7 +57,7 @@ TEST(ScrapeOptionsTest, RefusalsSayWhy)
         {{"ftp://h/m"}, "'ftp://h/m' is not an http or https URL"},
         {{"h:1", "--bogus"}, "unknown option --bogus"},
         {{"h:1", "--interval"}, "--interval needs a value"},
-        {{"h:1", "--interval", "5"}, "--interval: '5' is not from 10ms to 24h"},
+        {{"h:1", "--interval", "5"}, "--interval: '5' is not from 10ms to 1d"},
         {{"h:1", "--interval", "x"}, "--interval: 'x' is not a duration"},
         {{"h:1", "--max-series", "0"}, "--max-series: '0' is not a whole number from 1 to 10000"},
         {{"h:1", "--max-bytes=-1"}, "--max-bytes: '-1' is not a whole number"},

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
-std::string CsvTable::Field(const std::string& text)
+std::string CsvTable::Field(const std::string& name)
 {
+    // A spreadsheet runs a cell that starts so as a formula.
+    const std::string text =
+        !name.empty() && std::strchr("=+-@", name[0]) != nullptr ? "'" + name : name;
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";

@@ -13,8 +13,9 @@ class GraphView;
 class CsvTable {
 public:
     static std::string FromProbes(GraphView* probes);
-    // A field quoted as CSV needs it: in double quotes, quotes doubled.
-    static std::string Field(const std::string& text);
+    // A name as a CSV field: after a ' when it begins with =, +, - or @, and
+    // quoted where CSV needs it: in double quotes, quotes doubled.
+    static std::string Field(const std::string& name);
 };
 
 #endif

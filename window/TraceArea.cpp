@@ -5,6 +5,7 @@
 #include "HoverReadout.h"
 #include "Probe.h"
 #include "SavedFile.h"
+#include "TerminalText.h"
 #include "ZentrelWin.h"
 
 #include <AppDefs.h>
@@ -187,8 +188,9 @@ void TraceArea::Save(const char* extension, const std::string& content, const ch
         content.empty() ? std::string()
                         : SavedFile::Save(fOwner->Window()->Title(), extension, content, &error);
     if (path.empty()) {
-        fprintf(stderr, "zentrel: the %s of %s was not saved: %s\n", what,
-                fOwner->Window()->Title(), content.empty() ? "nothing to write" : error.c_str());
+        fprintf(stderr, "zentrel: the %s of \"%s\" was not saved: %s\n", what,
+                TerminalText(fOwner->Window()->Title()).c_str(),
+                content.empty() ? "nothing to write" : error.c_str());
         return;
     }
     printf("%s\n", path.c_str());

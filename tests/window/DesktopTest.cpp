@@ -9,7 +9,9 @@
 #include "kit/private/interface/MenuView.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -149,6 +151,9 @@ TEST_F(Desktop, TheMenuSavesTheSamplesAndClosesTheWindow)
 {
     BMessage message = Samples("save/me", "first", {1.5f, -2, 1e-7f});
     message.AddFloat("second, quoted", 42);
+    // Names a spreadsheet would run as formulas.
+    for (const char* formula : {"=1+2", "+x", "-y", "@z,w"})
+        message.AddFloat(formula, 7);
     Post(message);
     const kit::WindowInfo window = Shown("save/me");
 
@@ -157,7 +162,8 @@ TEST_F(Desktop, TheMenuSavesTheSamplesAndClosesTheWindow)
     const fs::path csv = Saved()[0];
     EXPECT_EQ(csv.filename().string().rfind("zentrel-save_me-", 0), 0u) << csv;
     EXPECT_EQ(csv.extension(), ".csv");
-    EXPECT_EQ(ReadFile(csv), "first,\"second, quoted\"\n1.5,42\n-2,\n1.00000001e-07,\n");
+    EXPECT_EQ(ReadFile(csv), "first,\"second, quoted\",'=1+2,'+x,'-y,\"'@z,w\"\n"
+                             "1.5,42,7,7,7,7\n-2,,,,,\n1.00000001e-07,,,,,\n");
 
     ChooseFromMenu(window, 1);
     ASSERT_TRUE(WaitFor([&] { return Saved().size() == 2; }));
@@ -171,6 +177,33 @@ TEST_F(Desktop, TheMenuSavesTheSamplesAndClosesTheWindow)
     const kit::WindowInfo again = Shown("save/me");
     EXPECT_EQ(again.frame.left, window.frame.left);
     EXPECT_EQ(again.frame.top, window.frame.top);
+}
+
+// A sender's id reaches standard error escaped, so that it cannot steer
+// the terminal.
+TEST_F(Desktop, AFailedSaveNamesTheWindowEscaped)
+{
+    const std::string id = "\x1b]2;owned\x07\x1b[2Jid";
+    setenv("XDG_DOCUMENTS_DIR", (documents.Path() + "/missing").c_str(), 1);
+    const std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+    setenv("HOME", (documents.Path() + "/missing").c_str(), 1);
+    Post(Samples(id.c_str(), "v", {1}));
+    const kit::WindowInfo window = Shown(id);
+    const std::string log = documents.Path() + "/.stderr";
+    fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    ChooseFromMenu(window, 0);
+    const bool told = WaitFor([&] { return ReadFile(log).find('\n') != std::string::npos; });
+    fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    setenv("HOME", home.c_str(), 1);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(ReadFile(log), "zentrel: the data of \"\\x1b]2;owned\\x07\\x1b[2Jid\" was not saved: "
+                             "neither $XDG_DOCUMENTS_DIR nor $HOME is a folder\n");
 }
 
 TEST(ShownValue, EachModeReadsTheSampleItsTraceShows)

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-using namespace tools;
-
 namespace {
 
 TEST(TerminalText, PrintableAsItIsOthersEscapedCutTo80Bytes)

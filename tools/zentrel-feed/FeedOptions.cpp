@@ -1,24 +1,14 @@
 #include "FeedOptions.h"
 
 #include "Number.h"
-#include "WholeNumber.h"
+#include "ProgramOptions.h"
 
 #include <cmath>
-#include <functional>
 #include <map>
 
 namespace tools::feed {
 
 namespace {
-
-bool ParseCount(const std::string& text, long lowest, long highest, size_t* count)
-{
-    long value = 0;
-    if (!ParseWhole(text, lowest, highest, &value))
-        return false;
-    *count = size_t(value);
-    return true;
-}
 
 std::vector<std::string> SplitCommas(const std::string& text)
 {
@@ -59,168 +49,78 @@ bool ParsePosition(const std::string& text, std::optional<BPoint>* position)
     return true;
 }
 
-bool ParsePulseRate(const std::string& text, std::optional<float>* rate)
+// A reader of `what` that `accept` takes or refuses.
+template <typename Accept> OptionParser::Reader Expecting(const char* what, Accept accept)
 {
-    float value;
-    if (!ParseFinite(text, &value) || value <= 0)
-        return false;
-    *rate = value;
-    return true;
-}
-
-// How each option that takes a value reads it; false, with `error` set, for
-// a value it refuses.
-using ValueParser = std::function<bool(FeedOptions*, const std::string&, std::string*)>;
-
-template <typename Accept> ValueParser Expecting(const char* what, Accept accept)
-{
-    return [what, accept](FeedOptions* options, const std::string& value, std::string* error) {
-        if (accept(options, value))
-            return true;
-        *error = std::string("takes ") + what + ", not '" + value + "'";
-        return false;
+    return [what, accept](const std::string& value) -> std::optional<std::string> {
+        if (accept(value))
+            return std::nullopt;
+        return std::string("is not ") + what;
     };
-}
-
-const std::map<std::string, ValueParser>& ValueOptions()
-{
-    static const std::map<std::string, ValueParser> kOptions = {
-        {"--id", Expecting("a non-empty window id",
-                           [](FeedOptions* o, const std::string& v) {
-                               o->id = v;
-                               return !v.empty();
-                           })},
-        {"--names", Expecting("names separated by commas",
-                              [](FeedOptions* o, const std::string& v) {
-                                  o->names = SplitCommas(v);
-                                  return !v.empty();
-                              })},
-        {"--format", Expecting("columns, pairs, json or auto",
-                               [](FeedOptions* o, const std::string& v) {
-                                   return ParseFormat(v, &o->format);
-                               })},
-        {"--max-line", Expecting("bytes from 16 to 1073741824",
-                                 [](FeedOptions* o, const std::string& v) {
-                                     return ParseCount(v, 16, long(1) << 30, &o->maxLine);
-                                 })},
-        {"--batch", Expecting("samples from 1 to 16777216",
-                              [](FeedOptions* o, const std::string& v) {
-                                  return ParseCount(v, 1, long(1) << 24, &o->batch);
-                              })},
-        {"--flush", Expecting("milliseconds from 0 to 3600000",
-                              [](FeedOptions* o, const std::string& v) {
-                                  size_t ms = 0;
-                                  const bool ok = ParseCount(v, 0, 3600000, &ms);
-                                  o->flushMs = int(ms);
-                                  return ok;
-                              })},
-        {"--pulse-rate", Expecting("microseconds above 0",
-                                   [](FeedOptions* o, const std::string& v) {
-                                       return ParsePulseRate(v, &o->window.pulseRate);
-                                   })},
-        {"--position", Expecting("X,Y",
-                                 [](FeedOptions* o, const std::string& v) {
-                                     return ParsePosition(v, &o->window.position);
-                                 })},
-        {"--explain", Expecting("lines from 1 to 1000000000",
-                                [](FeedOptions* o, const std::string& v) {
-                                    return ParseCount(v, 1, 1000000000, &o->explain);
-                                })},
-        {"--signature", Expecting("a non-empty signature",
-                                  [](FeedOptions* o, const std::string& v) {
-                                      o->signature = v;
-                                      return !v.empty();
-                                  })},
-    };
-    return kOptions;
-}
-
-const std::map<std::string, bool FeedOptions::*>& FlagOptions()
-{
-    static const std::map<std::string, bool FeedOptions::*> kFlags = {
-        {"--strict", &FeedOptions::strict},    {"--tee", &FeedOptions::tee},
-        {"--no-start", &FeedOptions::noStart}, {"--verbose", &FeedOptions::verbose},
-        {"--help", &FeedOptions::help},        {"-h", &FeedOptions::help},
-        {"--version", &FeedOptions::version},
-    };
-    return kFlags;
 }
 
 } // namespace
 
+OptionParser FeedOptions::Parser(FeedOptions* o)
+{
+    OptionParser parser(
+        "zentrel-feed", "[OPTION...] [FILE...]",
+        "Reads lines of numbers from the FILEs (standard input without any, or for -) and shows "
+        "each column or name as a probe of one Zentrel window. A line is columns (numbers "
+        "separated by blanks, tabs, commas or semicolons, named by --names, else by the latest "
+        "header line, else 1, 2, ...), pairs (name=value or name:value) or one JSON object; each "
+        "number is one sample. Starts the viewer when none runs.");
+    parser.Text("--id", "ID", "the window (default zentrel-feed)", &o->id);
+    parser.Value("--names", "A,B,...", "the names of the columns",
+                 Expecting("names separated by commas", [o](const std::string& v) {
+                     o->names = SplitCommas(v);
+                     return !v.empty();
+                 }));
+    parser.Value("--format", "FORMAT", "columns, pairs, json, or auto: detected per line (default)",
+                 Expecting("columns, pairs, json or auto",
+                           [o](const std::string& v) { return ParseFormat(v, &o->format); }));
+    parser.Flag("--strict", "exit with status 1 at the first bad token or line", &o->strict);
+    parser.Whole("--max-line", "BYTES", "skip lines longer than this (default 1048576)", 16,
+                 long(1) << 30, [o](long n) { o->maxLine = size_t(n); });
+    parser.Whole("--batch", "SAMPLES", "send once this many samples are read (default 65536)", 1,
+                 long(1) << 24, [o](long n) { o->batch = size_t(n); });
+    parser.Time(
+        "--flush", "send samples at the latest this long after they were read (default 20ms)",
+        kMilliseconds, Duration(0), std::chrono::hours(1), [o](Duration flush) {
+            o->flushMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(flush).count());
+        });
+    parser.Time("--pulse-rate", "the window's redraw interval", kMicroseconds, Duration(1),
+                std::chrono::hours(1),
+                [o](Duration rate) { o->window.pulseRate = float(rate.count()); });
+    parser.Value("--position", "X,Y", "the window's left-top corner on the screen",
+                 Expecting("X,Y", [o](const std::string& v) {
+                     return ParsePosition(v, &o->window.position);
+                 }));
+    parser.Flag("--tee", "copy the input to standard output unchanged", &o->tee);
+    parser.Flag("--verbose", "count lines, samples and skipped tokens at the end", &o->verbose);
+    parser.Whole("--explain", "LINES", "show how the first LINES lines are read, send nothing", 1,
+                 1000000000, [o](long n) { o->explain = size_t(n); });
+    AddViewerOptions(&parser, &o->signature, &o->noStart);
+    parser.Operands([o](const std::string& input) -> std::optional<std::string> {
+        o->inputs.push_back(input);
+        return std::nullopt;
+    });
+    parser.Check([o]() -> std::optional<std::string> {
+        if (o->inputs.empty())
+            o->inputs.push_back("-");
+        return std::nullopt;
+    });
+    parser.Footer("Exit status: 0 when all input was sent, 1 for bad usage, unreadable input or "
+                  "(with --strict) bad input, 2 when no viewer runs and none starts (or "
+                  "--no-start forbids starting one), 3 when the viewer went away, 128+N when "
+                  "stopped by signal N, after the samples read were sent.");
+    return parser;
+}
+
 std::optional<FeedOptions> FeedOptions::Parse(const std::vector<std::string>& args,
                                               std::string* error)
 {
-    FeedOptions options;
-    bool onlyInputs = false;
-    for (size_t i = 0; i < args.size(); i++) {
-        const std::string& arg = args[i];
-        if (onlyInputs || arg == "-" || !arg.starts_with("-")) {
-            options.inputs.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyInputs = true;
-            continue;
-        }
-        if (const auto flag = FlagOptions().find(arg); flag != FlagOptions().end()) {
-            options.*(flag->second) = true;
-            continue;
-        }
-        const size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const auto option = ValueOptions().find(name);
-        if (option == ValueOptions().end()) {
-            *error = "unknown option '" + arg + "'";
-            return std::nullopt;
-        }
-        if (equals == std::string::npos && i + 1 >= args.size()) {
-            *error = name + " needs a value";
-            return std::nullopt;
-        }
-        const std::string value = equals == std::string::npos ? args[++i] : arg.substr(equals + 1);
-        if (!option->second(&options, value, error)) {
-            *error = name + " " + *error;
-            return std::nullopt;
-        }
-    }
-    if (options.inputs.empty())
-        options.inputs.push_back("-");
-    return options;
-}
-
-const char* FeedOptions::Usage()
-{
-    return "usage: zentrel-feed [OPTION...] [FILE...]\n"
-           "\n"
-           "Reads lines of numbers from the FILEs (standard input without any, or for -)\n"
-           "and shows each column or name as a probe of one Zentrel window. A line is\n"
-           "columns (numbers separated by blanks, tabs, commas or semicolons, named by\n"
-           "--names, else by the latest header line, else 1, 2, ...), pairs (name=value\n"
-           "or name:value) or one JSON object; each number is one sample.\n"
-           "\n"
-           "  --id ID             the window (default zentrel-feed)\n"
-           "  --names A,B,...     the names of the columns\n"
-           "  --format FORMAT     columns, pairs, json, or auto: detected per line (default)\n"
-           "  --strict            exit with status 1 at the first bad token or line\n"
-           "  --max-line BYTES    skip lines longer than this (default 1048576)\n"
-           "  --batch SAMPLES     send once this many samples are read (default 65536)\n"
-           "  --flush MS          send samples at the latest this long after they were\n"
-           "                      read (default 20)\n"
-           "  --pulse-rate US     the window's redraw interval, in microseconds\n"
-           "  --position X,Y      the window's left-top corner on the screen\n"
-           "  --tee               copy the input to standard output unchanged\n"
-           "  --no-start          do not start the viewer when none runs\n"
-           "  --verbose           count lines, samples and skipped tokens at the end\n"
-           "  --explain LINES     show how the first LINES lines are read, send nothing\n"
-           "  --signature SIG     the viewer's signature\n"
-           "                      (default application/x-vnd.tolvek-zentrel)\n"
-           "  --help              show this text\n"
-           "  --version           show the version\n"
-           "\n"
-           "Exit status: 0 when all input was sent, 1 for bad options, unreadable input\n"
-           "or (with --strict) bad input, 2 when no viewer runs or starts, 3 when the\n"
-           "viewer went away.\n";
+    return ParseOptions<FeedOptions>(args, error);
 }
 
 } // namespace tools::feed

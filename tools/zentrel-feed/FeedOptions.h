@@ -3,6 +3,7 @@
 #define ZENTREL_FEED_OPTIONS_H
 
 #include "LineParser.h"
+#include "OptionParser.h"
 #include "SampleBatch.h"
 #include "StatProtocol.h"
 
@@ -27,13 +28,12 @@ struct FeedOptions {
     size_t explain = 0; // lines to explain instead of feeding; 0: feed
     std::string signature = stat_protocol::kViewerSignature;
     std::vector<std::string> inputs; // "-" is standard input
-    bool help = false;
-    bool version = false;
 
+    // The command line's options, read into `options`.
+    static OptionParser Parser(FeedOptions* options);
     // The options, or a one-line reason in `error`.
     static std::optional<FeedOptions> Parse(const std::vector<std::string>& args,
                                             std::string* error);
-    static const char* Usage();
 };
 
 } // namespace tools::feed

@@ -1,5 +1,7 @@
 #include "Feeder.h"
 
+#include "ExitStatus.h"
+
 #include "TerminalText.h"
 
 #include <cerrno>
@@ -196,14 +198,14 @@ int Feeder::Finish()
     }
     switch (fEnding) {
     case Ending::ViewerGone:
-        return kViewerGone;
+        return kExitViewerGone;
     case Ending::BadToken:
     case Ending::TeeFailed:
-        return kBadInput;
+        return kExitRefused;
     case Ending::Stopped:
-        return 128 + fStopSignal;
+        return ExitForSignal(fStopSignal);
     default:
-        return fInputFailed ? kBadInput : kAllSent;
+        return fInputFailed ? kExitRefused : kExitDone;
     }
 }
 

@@ -31,12 +31,6 @@ namespace tools::feed {
 
 class Feeder : private LineSink {
 public:
-    // Exit statuses; a stop by signal exits with 128 plus its number.
-    static constexpr int kAllSent = 0;
-    static constexpr int kBadInput = 1;
-    static constexpr int kNoViewer = 2;
-    static constexpr int kViewerGone = 3;
-
     // `stops`, when given, end the feed after a last send. A message holds
     // at most `maxMessageBytes`, flattened.
     Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops,

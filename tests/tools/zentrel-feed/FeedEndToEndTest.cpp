@@ -479,7 +479,7 @@ TEST_F(FeedWithoutViewer, NoStartExitsWithStatus2AndOneSentence)
     EXPECT_EQ(feeder.Wait(), 2);
     EXPECT_EQ(ReadFile(Path("log")), "zentrel-feed: no viewer runs under " +
                                          std::string(kSignature) +
-                                         ", and --no-start forbids starting one.\n");
+                                         ", and --no-start forbids starting one\n");
 }
 
 // --explain needs no viewer: it shows how lines are read, up to its count.

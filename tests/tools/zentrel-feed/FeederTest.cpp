@@ -4,6 +4,7 @@
 // feeder finds still running at the end.
 #include "Feeder.h"
 #include "AppFixture.h"
+#include "ExitStatus.h"
 #include "TemporaryDirectory.h"
 
 #include <Looper.h>
@@ -53,7 +54,7 @@ TEST_F(FeederBatches, SplitAtTheSizeLimitInOrderSettingsFirst)
     options.inputs = {input};
     options.window = {100000.0f, BPoint(5, 6)};
     Feeder feeder(options, std::make_unique<BMessenger>(nullptr, looper), nullptr, kLimit);
-    EXPECT_EQ(feeder.Run(), Feeder::kAllSent);
+    EXPECT_EQ(feeder.Run(), kExitDone);
 
     // Every message was posted before Run returned; a last one shows when
     // the looper got through them.

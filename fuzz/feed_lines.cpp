@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes as the lines of a feed. The first byte
-// picks the format, whether columns have given names and whether lines are
-// explained; every sample must name a probe of the table, every batch built
-// from them must flatten within its limit, and every report of a bad token
+// picks the format, whether columns have given names, whether lines are
+// explained and whether keys have windows of their own; every sample must name a probe of the
+// table, every batch built from them must flatten within its limit, and every report of a bad token
 // must stay short.
 #include "LineParser.h"
 #include "LineSink.h"
@@ -42,9 +42,12 @@ public:
     void Flush()
     {
         const size_t counted = fBatch.Bytes();
-        BMessage message = fBatch.Take();
-        SampleBatch::WindowSettings{1.0f, BPoint(1, 2)}.AddTo(&message);
-        Check(message.FlattenedSize() == ssize_t(counted));
+        size_t flattened = 0;
+        for (BMessage& message : fBatch.Take()) {
+            SampleBatch::WindowSettings{1.0f, BPoint(1, 2)}.AddTo(&message);
+            flattened += size_t(message.FlattenedSize());
+        }
+        Check(flattened == counted);
         Check(counted <= kBatchBytes);
     }
 
@@ -68,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ProbeTable probes;
     LineParser parser(&probes, format, names);
     parser.Explain(data[0] & 8);
+    parser.WindowPerKey(data[0] & 16);
     CheckingSink sink(probes);
     std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     while (!text.empty()) {

@@ -55,10 +55,12 @@ void BatchSender::SendLoop()
             return; // finishing, and nothing left
         std::unique_ptr<SampleBatch> batch = std::move(fToSend);
         guard.unlock();
-        BMessage message = batch->Take();
-        fFirst.AddTo(&message);
-        fFirst = SampleBatch::WindowSettings();
-        const bool sent = fViewer->SendMessage(&message) == B_OK;
+        bool sent = true;
+        for (BMessage& message : batch->Take()) {
+            fFirst.AddTo(&message);
+            fFirst = SampleBatch::WindowSettings();
+            sent = sent && fViewer->SendMessage(&message) == B_OK;
+        }
         guard.lock();
         fSpare = std::move(batch);
         fSentAny = fSentAny || sent;

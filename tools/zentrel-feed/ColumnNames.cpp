@@ -47,14 +47,16 @@ int32 ColumnNames::Resolve(size_t column, ProbeTable* probes)
     return fProbes[column];
 }
 
-int32 ColumnNames::ProbeOf(std::string_view prefix, size_t column, ProbeTable* probes)
+int32 ColumnNames::ProbeOf(std::string_view key, std::string_view prefix, size_t column,
+                           ProbeTable* probes)
 {
-    if (prefix.empty())
+    if (key.empty() && prefix.empty())
         return ProbeOf(column, probes);
     fName.assign(prefix);
-    fName += '.';
+    if (!prefix.empty())
+        fName += '.';
     fName += NameOf(column);
-    return probes->Find(fName);
+    return probes->Find(key, fName);
 }
 
 } // namespace tools::feed

@@ -45,8 +45,9 @@ public:
             return fProbes[column];
         return Resolve(column, probes);
     }
-    // The probe of value column `column` in a row with `prefix`.
-    int32 ProbeOf(std::string_view prefix, size_t column, ProbeTable* probes);
+    // The probe of value column `column` in a row with `prefix`, in the
+    // window of `key` (see ProbeTable).
+    int32 ProbeOf(std::string_view key, std::string_view prefix, size_t column, ProbeTable* probes);
     // Settles the header with its first data row (see TableHeader::Settle).
     void Settle(std::span<const RowCell> row, const std::vector<size_t>& columns);
 

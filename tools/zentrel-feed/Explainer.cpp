@@ -14,6 +14,7 @@ Explainer::Explainer(const FeedOptions& options, std::FILE* out)
     : fOptions(options), fOut(out), fParser(&fProbes, options.format, options.names)
 {
     fParser.Explain(true);
+    fParser.WindowPerKey(options.windowPerKey);
 }
 
 int Explainer::Run()
@@ -65,8 +66,11 @@ bool Explainer::ExplainInput(const std::string& input)
 
 void Explainer::Sample(int32 probe, float value)
 {
-    std::fprintf(fOut, "    %.7g -> %s\n", double(value),
-                 TerminalText(fProbes.FieldName(probe)).c_str());
+    const int32 window = fProbes.WindowOf(probe);
+    const std::string in =
+        window == 0 ? "" : " in window '" + fOptions.id + " " + fProbes.WindowKey(window) + "'";
+    std::fprintf(fOut, "    %.7g -> %s%s\n", double(value),
+                 TerminalText(fProbes.FieldName(probe)).c_str(), TerminalText(in).c_str());
 }
 
 void Explainer::BadToken(std::string_view token)

@@ -66,10 +66,10 @@ OptionParser FeedOptions::Parser(FeedOptions* o)
     OptionParser parser(
         "zentrel-feed", "[OPTION...] [FILE...]",
         "Reads lines of numbers from the FILEs (standard input without any, or for -) and shows "
-        "each column or name as a probe of one Zentrel window. A line is columns (numbers "
-        "separated by blanks, tabs, commas or semicolons, named by --names, else by the latest "
-        "header line, else 1, 2, ...), pairs (name=value or name:value) or one JSON object; each "
-        "number is one sample. Starts the viewer when none runs.");
+        "each column or name as a probe of one Zentrel window. A line is columns (named by "
+        "--names, else by the header above, with labels, sections, key and time columns, else 1, "
+        "2, ...), pairs (name=value or name:value) or JSON; each number is one sample. --explain "
+        "shows how lines are read. Starts the viewer when none runs.");
     parser.Text("--id", "ID", "the window (default zentrel-feed)", &o->id);
     parser.Value("--names", "A,B,...", "the names of the columns",
                  Expecting("names separated by commas", [o](const std::string& v) {
@@ -96,6 +96,9 @@ OptionParser FeedOptions::Parser(FeedOptions* o)
                  Expecting("X,Y", [o](const std::string& v) {
                      return ParsePosition(v, &o->window.position);
                  }));
+    parser.Flag("--window-per-key",
+                "show each key of a table (a CPU, a device) in a window of its own, ID KEY",
+                &o->windowPerKey);
     parser.Flag("--tee", "copy the input to standard output unchanged", &o->tee);
     parser.Flag("--verbose", "count lines, samples and skipped tokens at the end", &o->verbose);
     parser.Whole("--explain", "LINES", "show how the first LINES lines are read, send nothing", 1,

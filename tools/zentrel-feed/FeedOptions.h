@@ -25,6 +25,7 @@ struct FeedOptions {
     bool tee = false;
     bool noStart = false;
     bool verbose = false;
+    bool windowPerKey = false;
     size_t explain = 0; // lines to explain instead of feeding; 0: feed
     std::string signature = stat_protocol::kViewerSignature;
     std::vector<std::string> inputs; // "-" is standard input

@@ -26,6 +26,7 @@ Feeder::Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, S
       fSender(std::move(viewer), options.window,
               std::make_unique<SampleBatch>(options.id, maxMessageBytes))
 {
+    fParser.WindowPerKey(options.windowPerKey);
 }
 
 int Feeder::Run()

@@ -39,6 +39,8 @@ public:
 
     // With `explain`, the sink is told how each line is read (see LineSink::Note).
     void Explain(bool explain) { fExplain = explain; }
+    // With `perKey`, each key of a table has its own window (see TableRows).
+    void WindowPerKey(bool perKey) { fRows.WindowPerKey(perKey); }
     void Parse(std::string_view line, LineSink* sink);
     // The end of an input: a JSON value left unfinished is reported.
     void Finish(LineSink* sink);

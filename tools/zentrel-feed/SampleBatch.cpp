@@ -35,12 +35,11 @@ void SampleBatch::WindowSettings::AddTo(BMessage* message) const
 
 SampleBatch::SampleBatch(std::string id, size_t maxBytes) : fId(std::move(id)), fMaxBytes(maxBytes)
 {
-    fBytes = EmptyBytes();
 }
 
-size_t SampleBatch::EmptyBytes() const
+size_t SampleBatch::EmptyBytes(const std::string& id)
 {
-    return wire::kHeaderSize + FieldBytes(kIdField, fId.size() + 1) + kSettingsBytes;
+    return wire::kHeaderSize + FieldBytes(kIdField, id.size() + 1) + kSettingsBytes;
 }
 
 bool SampleBatch::Add(const ProbeTable& probes, int32 probe, float value)
@@ -48,33 +47,56 @@ bool SampleBatch::Add(const ProbeTable& probes, int32 probe, float value)
     if (size_t(probe) >= fFields.size())
         fFields.resize(size_t(probe) + 1);
     Field& field = fFields[size_t(probe)];
-    // The value, and the field when this is its first.
+    // The value, and the field when this is its first, and its window's
+    // message when this is the window's first.
     size_t more = sizeof(float);
     if (field.values.empty()) {
-        if (field.name.empty())
+        if (field.name.empty()) {
             field.name = probes.FieldName(probe);
-        more = FieldBytes(field.name, sizeof(float));
-    }
-    if (fBytes + more > fMaxBytes)
+            field.window = probes.WindowOf(probe);
+        }
+        if (size_t(field.window) >= fWindows.size())
+            fWindows.resize(size_t(field.window) + 1);
+        Window& window = fWindows[size_t(field.window)];
+        if (window.id.empty())
+            window.id = field.window == 0 ? fId : fId + " " + probes.WindowKey(field.window);
+        more = FieldBytes(field.name, sizeof(float)) +
+               (window.fields == 0 ? EmptyBytes(window.id) : 0);
+        if (fBytes + more > fMaxBytes)
+            return false;
+        window.fields++;
+    } else if (fBytes + more > fMaxBytes) {
         return false;
+    }
     fBytes += more;
     field.values.push_back(value);
     fCount++;
     return true;
 }
 
-BMessage SampleBatch::Take()
+// One message per window with samples, in window order.
+std::vector<BMessage> SampleBatch::Take()
 {
-    BMessage message(stat_protocol::kStatCode);
-    message.AddString(kIdField, fId.c_str());
+    std::vector<BMessage> messages;
+    for (Window& window : fWindows) {
+        window.message = window.fields > 0 ? messages.size() : kNoMessage;
+        if (window.fields > 0) {
+            messages.emplace_back(stat_protocol::kStatCode);
+            messages.back().AddString(kIdField, window.id.c_str());
+        }
+        window.fields = 0;
+    }
     for (Field& field : fFields) {
+        if (field.values.empty())
+            continue;
+        BMessage& message = messages[fWindows[size_t(field.window)].message];
         for (float value : field.values)
             message.AddFloat(field.name.c_str(), value);
         field.values.clear();
     }
     fCount = 0;
-    fBytes = EmptyBytes();
-    return message;
+    fBytes = 0;
+    return messages;
 }
 
 } // namespace tools::feed

@@ -1,11 +1,13 @@
-// The samples read but not yet sent, and the 'stat' message that carries
-// them: "id", then one float field per probe with samples, in probe order,
-// each holding its samples in input order.
+// The samples read but not yet sent, and the 'stat' messages that carry
+// them, one per window with samples (the feed's own, "<id>", and with
+// --window-per-key one per key, "<id> <key>"): "id", then one float field
+// per probe with samples, in probe order, each holding its samples in input
+// order.
 //
-// The batch knows the flattened size of its message as it grows, so that
-// the caller can send before a sample would take it past `maxBytes` (the
-// wire format's limit by default); room for the window settings that ride
-// on a feed's first message is always kept.
+// The batch knows the flattened size of its messages as they grow, so that
+// the caller can send before a sample would take them past `maxBytes` (the
+// wire format's limit by default) together, so each alone; room for the
+// window settings that ride on a feed's first message is always kept.
 //
 // Filled on the reading thread, turned into a message on the sending one:
 // the batch keeps its own copy of each probe's field name.
@@ -38,25 +40,34 @@ public:
     bool Add(const ProbeTable& probes, int32 probe, float value);
 
     size_t Count() const { return fCount; }
-    // The flattened size of the message, with its window settings.
+    // The flattened size of the messages, each with its window settings.
     size_t Bytes() const { return fBytes; }
 
-    // The message of every sample held; the batch is empty afterwards.
-    BMessage Take();
+    // The messages of every sample held; the batch is empty afterwards.
+    std::vector<BMessage> Take();
 
 private:
     struct Field {
         std::string name;
+        int32 window = 0;
         std::vector<float> values;
     };
+    struct Window {
+        std::string id;
+        size_t fields = 0;  // with samples
+        size_t message = 0; // its place among the messages, while they are made
+    };
+    static constexpr size_t kNoMessage = size_t(-1);
 
-    size_t EmptyBytes() const;
+    // A message with only its id, and room for the settings.
+    static size_t EmptyBytes(const std::string& id);
 
     const std::string fId;
     const size_t fMaxBytes;
-    std::vector<Field> fFields; // by probe
+    std::vector<Field> fFields;   // by probe
+    std::vector<Window> fWindows; // by window
     size_t fCount = 0;
-    size_t fBytes;
+    size_t fBytes = 0;
 };
 
 } // namespace tools::feed

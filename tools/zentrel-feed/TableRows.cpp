@@ -110,15 +110,17 @@ void TableRows::MatchedRow(std::span<const RowCell> row, std::string_view label,
     fNames->Settle(row, fColumns);
     const TableHeader& header = *fNames->Header();
     fPrefix.assign(label.empty() ? std::string_view(header.Label()) : label);
+    fKey.clear();
     std::string times;
     for (size_t i = 0; i < row.size(); i++) {
         if (header.KindOf(fColumns[i]) == TableHeader::Column::Key)
-            AppendPart(row[i].text, &fPrefix);
+            AppendPart(row[i].text, fWindowPerKey ? &fKey : &fPrefix);
         else if (fExplain && header.KindOf(fColumns[i]) == TableHeader::Column::Time)
             times += " " + std::to_string(fColumns[i] + 1);
     }
     if (fExplain) {
         Note("a row under the header of " + std::to_string(header.Count()) + " names" +
+                 (fKey.empty() ? "" : ", in the window of " + fKey) +
                  (fPrefix.empty() ? "" : ", named " + fPrefix + ".*") +
                  (times.empty() ? "" : ", a time in column" + times),
              sink);
@@ -127,7 +129,7 @@ void TableRows::MatchedRow(std::span<const RowCell> row, std::string_view label,
         const size_t column = fColumns[i];
         if (header.KindOf(column) == TableHeader::Column::Value)
             Take(row[i], sink,
-                 [&] { return fNames->ProbeOf(fPrefix, header.ValueOf(column), fProbes); });
+                 [&] { return fNames->ProbeOf(fKey, fPrefix, header.ValueOf(column), fProbes); });
     }
 }
 
@@ -139,7 +141,7 @@ void TableRows::PositionalRow(std::span<const RowCell> row, std::string_view lab
     size_t column = 0;
     for (const RowCell& cell : row) {
         if (cell.kind != RowCell::Kind::Time) {
-            Take(cell, sink, [&] { return fNames->ProbeOf(label, column, fProbes); });
+            Take(cell, sink, [&] { return fNames->ProbeOf({}, label, column, fProbes); });
             column++;
         }
     }

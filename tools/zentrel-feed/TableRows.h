@@ -9,7 +9,8 @@
 //   are skipped.
 // - A row that matches the header (see TableHeader) gives one sample per
 //   number in a value column, named after the row's label or section's,
-//   its keys joined with '.', and the column: "vda.r/s", "1234.bash.%usr".
+//   its keys joined with '.', and the column: "vda.r/s", "1234.bash.%usr";
+//   or, a window per key, the keys name the window and the rest the probe.
 // - A row that does not match is a line of words when it holds more words
 //   than numbers (a banner, a summary) and is skipped; any other is
 //   reported and skipped, never read by position.
@@ -32,6 +33,9 @@ namespace tools::feed {
 class TableRows {
 public:
     TableRows(ColumnNames* names, ProbeTable* probes) : fNames(names), fProbes(probes) {}
+
+    // Each key's rows go to a window of their own, their names without it.
+    void WindowPerKey(bool perKey) { fWindowPerKey = perKey; }
 
     // `line` keeps its leading blanks, for aligned output. With `explain`,
     // `sink` is told how the line was read.
@@ -63,6 +67,8 @@ private:
     RowCells fCells;
     std::vector<size_t> fColumns; // the header column of each cell of a matched row
     std::string fPrefix;
+    std::string fKey; // of the row's window, with --window-per-key
+    bool fWindowPerKey = false;
     bool fExplain = false;
 };
 

@@ -455,6 +455,23 @@ TEST_F(FeedEndToEnd, RealToolsLandUnderTheirHeadersNames)
     EXPECT_GT(ran, 0) << "none of the tools is installed";
 }
 
+// Each device a window of its own, its probes named by the columns alone;
+// the section without keys stays in the feed's own window.
+TEST_F(FeedEndToEnd, AWindowPerKey)
+{
+    const std::string input = std::string(FEED_FIXTURES) + "/iostat-x-big.txt";
+    const tool_output::Samples devices = tool_output::KeyedTable(ReadFile(input), {"Device"});
+    EXPECT_EQ(RunFeeder({"--no-start", "--id", "io", "--window-per-key", input}), 0) << Log();
+    for (const char* device : {"nvme0n1", "sda", "md127"}) {
+        const std::string id = std::string("io ") + device;
+        ASSERT_TRUE(WaitFor([&] { return SamplesOf(id) == 2 * 22; })) << id;
+        for (const ProbeState& probe : Probes(id))
+            EXPECT_EQ(probe.first, devices.at(std::string(device) + "." + probe.name)) << id;
+    }
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("io") == 2 * 6; }));
+    EXPECT_EQ(Probes("io")[0].name, "avg-cpu.%user");
+}
+
 // Against no viewer, or the real program.
 class FeedWithoutViewer : public testing::Test {
 protected:

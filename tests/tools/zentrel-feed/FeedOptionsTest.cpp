@@ -52,6 +52,7 @@ TEST(FeedOptions, EveryOption)
                                 "--no-start",
                                 "--verbose",
                                 "--explain=20",
+                                "--window-per-key",
                                 "--signature",
                                 "application/x-other",
                                 "a.csv",
@@ -63,7 +64,8 @@ TEST(FeedOptions, EveryOption)
     EXPECT_EQ(options->id, "vm");
     EXPECT_EQ(options->names, (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(options->format, LineFormat::Pairs);
-    EXPECT_TRUE(options->strict && options->tee && options->noStart && options->verbose);
+    EXPECT_TRUE(options->strict && options->tee && options->noStart && options->verbose &&
+                options->windowPerKey);
     EXPECT_EQ(options->maxLine, 100u);
     EXPECT_EQ(options->batch, 10u);
     EXPECT_EQ(options->flushMs, 0);

@@ -39,7 +39,9 @@ TEST(SampleBatch, OneFieldPerProbeInProbeOrder)
     for (auto [probe, value] : {std::pair{a, 1.0f}, {b, 2.0f}, {a, 3.0f}, {b, 4.0f}, {a, 5.0f}})
         ASSERT_TRUE(batch.Add(probes, probe, value));
     EXPECT_EQ(batch.Count(), 5u);
-    BMessage message = batch.Take();
+    std::vector<BMessage> messages = batch.Take();
+    ASSERT_EQ(messages.size(), 1u);
+    const BMessage& message = messages[0];
     EXPECT_EQ(message.what, uint32('stat'));
     EXPECT_STREQ(message.FindString("id"), "feed");
     const char* name = nullptr;
@@ -49,7 +51,38 @@ TEST(SampleBatch, OneFieldPerProbeInProbeOrder)
     EXPECT_EQ(Floats(message, "b"), (std::vector<float>{2, 4}));
     EXPECT_EQ(Floats(message, "a"), (std::vector<float>{1, 3, 5}));
     EXPECT_EQ(batch.Count(), 0u);
-    EXPECT_TRUE(Floats(batch.Take(), "a").empty()) << "taken samples are gone";
+    EXPECT_TRUE(batch.Take().empty()) << "taken samples are gone";
+    EXPECT_EQ(batch.Bytes(), 0u);
+}
+
+// One message per window with samples, each with its own id and fields.
+TEST(SampleBatch, AWindowPerKey)
+{
+    ProbeTable probes;
+    const int32 own = probes.Find("x"), vda = probes.Find("vda", "r/s"),
+                sda = probes.Find("sda", "r/s"), vdaId = probes.Find("vda", "id");
+    EXPECT_EQ(probes.Find("vda", "r/s"), vda);
+    EXPECT_EQ(probes.FieldName(vdaId), "id_");
+    EXPECT_EQ(probes.Find(std::string("a\0b", 3), "r/s"), ProbeTable::kNoProbe);
+    SampleBatch batch("io", 1 << 20);
+    for (auto [probe, value] : {std::pair{sda, 1.0f}, {vda, 2.0f}, {vdaId, 3.0f}, {sda, 4.0f}})
+        ASSERT_TRUE(batch.Add(probes, probe, value));
+    const size_t counted = batch.Bytes();
+    std::vector<BMessage> messages = batch.Take();
+    size_t flattened = 0;
+    for (BMessage& message : messages) {
+        SampleBatch::WindowSettings{100000.0f, BPoint(40, 60)}.AddTo(&message);
+        flattened += size_t(message.FlattenedSize());
+    }
+    EXPECT_EQ(flattened, counted);
+    ASSERT_EQ(messages.size(), 2u) << "none for the feed's own window without samples";
+    EXPECT_STREQ(messages[0].FindString("id"), "io vda");
+    EXPECT_EQ(Floats(messages[0], "r/s"), (std::vector<float>{2}));
+    EXPECT_EQ(Floats(messages[0], "id_"), (std::vector<float>{3}));
+    EXPECT_STREQ(messages[1].FindString("id"), "io sda");
+    EXPECT_EQ(Floats(messages[1], "r/s"), (std::vector<float>{1, 4}));
+    ASSERT_TRUE(batch.Add(probes, own, 5));
+    EXPECT_STREQ(batch.Take()[0].FindString("id"), "io");
 }
 
 // The size it counts is the flattened size, window settings included, and
@@ -67,7 +100,9 @@ TEST(SampleBatch, StaysWithinItsLimit)
         EXPECT_LE(batch.Bytes(), limit);
         EXPECT_GT(batch.Bytes() + sizeof(float), limit);
         const size_t counted = batch.Bytes();
-        BMessage message = batch.Take();
+        std::vector<BMessage> messages = batch.Take();
+        ASSERT_EQ(messages.size(), 1u);
+        BMessage& message = messages[0];
         SampleBatch::WindowSettings{100000.0f, BPoint(40, 60)}.AddTo(&message);
         EXPECT_EQ(size_t(message.FlattenedSize()), counted) << limit;
         EXPECT_EQ(Floats(message, "value"), sent);

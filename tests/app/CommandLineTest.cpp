@@ -88,7 +88,7 @@ TEST_F(Programs, EveryToolHasHelpAndItsVersion)
 TEST_F(Programs, SendSaysWhenNoViewerRuns)
 {
     const auto [status, error] = Run(ZENTREL_SEND_PROGRAM, {"id=a", "x=1"});
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 2);
     EXPECT_EQ(error, "zentrel-send: Zentrel is not running (start it with `zentrel &`)\n");
 }
 

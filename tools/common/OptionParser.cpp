@@ -152,7 +152,7 @@ bool OptionParser::Parse(const std::vector<std::string>& args)
             if (!fOperands)
                 return Fail("unexpected argument '" + arg + "'");
             if (const std::optional<std::string> problem = fOperands(arg))
-                return Fail("'" + arg + "' " + *problem);
+                return Fail(*problem);
             continue;
         }
         if (arg == "--") {

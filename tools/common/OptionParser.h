@@ -39,6 +39,7 @@ public:
     void Time(std::string name, std::string help, DurationUnit bare, Duration least, Duration most,
               std::function<void(Duration)> set);
     // The words that are no options; without a reader, a word is refused.
+    // The reader's problem is the whole line ("'x' is not a URL").
     void Operands(Reader read);
     // The paragraph at the end of the help text (the exit statuses).
     void Footer(std::string text);

@@ -68,7 +68,7 @@ OptionParser ScrapeOptions::Parser(ScrapeOptions* options)
         std::string problem;
         const std::optional<TargetUrl> target = TargetUrl::Parse(word, &problem);
         if (!target.has_value())
-            return problem;
+            return "'" + word + "' " + problem;
         options->targets.push_back(*target);
         return std::nullopt;
     });

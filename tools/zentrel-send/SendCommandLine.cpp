@@ -111,30 +111,56 @@ std::string DefaultType(const std::string& name)
 
 } // namespace
 
+SendCommandLine::SendCommandLine() : fMessage(kDefaultWhat) {}
+
+OptionParser SendCommandLine::Parser()
+{
+    OptionParser parser(
+        "zentrel-send", "[OPTION...] FIELD...",
+        "Sends one message to the running application (by default Zentrel, " +
+            std::string(kDefaultSignature) +
+            ") and exits 0 once it is sent. FIELD is name=value[,value...] or "
+            "name:type=value[,value...]; type is one of string, float, double, int32, int64, bool "
+            "(true, false, 1, 0) and point (x,y; several points separated by ';'). Without a type, "
+            "\"id\" is a string, \"window_position\" a point and every other field a float, as in "
+            "zentrel-send id=build load=0.5,0.7 pulse_rate=100000.");
+    parser.Text("--signature", "SIG", "the application to send to", &fSignature);
+    parser.Value("--what", "CODE", "the message code: four characters (default stat) or a number",
+                 [this](const std::string& value) -> std::optional<std::string> {
+                     if (!ParseWhat(value, &fMessage.what))
+                         return std::string("is not a message code (four characters or a number)");
+                     return std::nullopt;
+                 });
+    parser.Time("--timeout",
+                "give up when the application takes no message this long (default: wait)",
+                kMilliseconds, Duration(0), std::chrono::hours(24 * 365),
+                [this](Duration timeout) { fTimeout = timeout.count(); });
+    parser.Operands([this](const std::string& field) -> std::optional<std::string> {
+        if (ParseField(field) != B_OK)
+            return fError;
+        return std::nullopt;
+    });
+    parser.Check([this]() -> std::optional<std::string> {
+        if (ToViewer() && CheckForViewer() != B_OK)
+            return fError;
+        return std::nullopt;
+    });
+    parser.Footer("Exit status: 0 once the message is sent; 1 for bad usage or a message that "
+                  "Zentrel would drop or misread (no \"id\" string, no other field, a "
+                  "\"pulse_rate\" that is no float, a \"window_position\" that is no point, a code "
+                  "it does not know), sending nothing; 2 when no application runs under the "
+                  "signature; 3 when it went away before it took the message.");
+    return parser;
+}
+
 status_t SendCommandLine::Parse(const std::vector<std::string>& arguments)
 {
-    fMessage = BMessage(kDefaultWhat);
-    for (size_t i = 0; i < arguments.size(); i++) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            fHelp = true;
-            return B_OK;
-        }
-        if (argument == "--version") {
-            fVersion = true;
-            return B_OK;
-        }
-        if (argument.rfind("--", 0) == 0) {
-            if (i + 1 == arguments.size())
-                return Fail(argument + " needs a value");
-            if (ParseOption(argument, arguments[++i]) != B_OK)
-                return B_BAD_VALUE;
-            continue;
-        }
-        if (ParseField(argument) != B_OK)
-            return B_BAD_VALUE;
-    }
-    return ToViewer() ? CheckForViewer() : B_OK;
+    OptionParser parser = Parser();
+    if (!parser.Parse(arguments))
+        return Fail(parser.Error());
+    fHelp = parser.WantsHelp();
+    fVersion = parser.WantsVersion();
+    return B_OK;
 }
 
 // The codes Zentrel handles: its 'stat' message, the four display modes
@@ -164,27 +190,6 @@ status_t SendCommandLine::CheckStat()
     if (fMessage.GetInfo(stat_protocol::kWindowPositionField, &type) == B_OK &&
         type != B_POINT_TYPE)
         return Fail("\"window_position\" is not a point, so Zentrel would ignore it");
-    return B_OK;
-}
-
-status_t SendCommandLine::ParseOption(const std::string& option, const std::string& value)
-{
-    if (option == "--signature") {
-        if (value.empty())
-            return Fail("the signature is empty");
-        fSignature = value;
-    } else if (option == "--what") {
-        if (!ParseWhat(value, &fMessage.what))
-            return Fail("bad message code \"" + value + "\" (four characters or a number)");
-    } else if (option == "--timeout") {
-        int64 milliseconds;
-        if (!ParseInt64(value, &milliseconds) || milliseconds < 0 ||
-            milliseconds > INT64_MAX / 1000)
-            return Fail("bad timeout \"" + value + "\" (milliseconds)");
-        fTimeout = milliseconds * 1000;
-    } else {
-        return Fail("unknown option " + option);
-    }
     return B_OK;
 }
 
@@ -260,33 +265,6 @@ status_t SendCommandLine::Fail(const std::string& error)
 {
     fError = error;
     return B_BAD_VALUE;
-}
-
-const char* SendCommandLine::Usage()
-{
-    return "usage: zentrel-send [--signature SIG] [--what CODE] [--timeout MS] FIELD...\n"
-           "       zentrel-send --help | --version\n"
-           "Sends one message to the running application (by default Zentrel,\n"
-           "application/x-vnd.tolvek-zentrel) and exits 0 once it is sent.\n"
-           "\n"
-           "  --signature SIG  the application to send to\n"
-           "  --what CODE      the message code: four characters (default stat) or a number\n"
-           "  --timeout MS     give up when the application takes no message for MS\n"
-           "                   milliseconds (default: wait)\n"
-           "\n"
-           "FIELD is name=value[,value...] or name:type=value[,value...]; type is one of\n"
-           "string, float, double, int32, int64, bool (true, false, 1, 0) and point\n"
-           "(x,y; several points separated by ';'). Without a type, \"id\" is a string,\n"
-           "\"window_position\" a point and every other field a float.\n"
-           "\n"
-           "  zentrel-send id=build load=0.5,0.7 pulse_rate=100000\n"
-           "  zentrel-send id=net window_position=40,60 rx:float=12.5\n"
-           "\n"
-           "Exits 1 with a one-line reason, sending nothing, when a value does not parse,\n"
-           "when Zentrel would drop or misread the message (no \"id\" string, no other\n"
-           "field, a \"pulse_rate\" that is no float, a \"window_position\" that is no\n"
-           "point, a code it does not know), or when no application runs under the\n"
-           "signature.\n";
 }
 
 } // namespace tools::send

@@ -1,6 +1,6 @@
 // The command line of zentrel-send, turned into a message and where to send
 // it:
-//   zentrel-send [--signature SIG] [--what CODE] [--timeout MS] FIELD...
+//   zentrel-send [--signature SIG] [--what CODE] [--timeout TIME] FIELD...
 // FIELD is name=value[,value...] or name:type=value[,value...], with type
 // string, float, double, int32, int64, bool or point (x,y; several points
 // separated by ';'). Untyped, "id" is a string, "window_position" a point,
@@ -9,6 +9,8 @@
 // is refused unless the viewer would show it as given.
 #ifndef ZENTREL_SEND_COMMAND_LINE_H
 #define ZENTREL_SEND_COMMAND_LINE_H
+
+#include "OptionParser.h"
 
 #include <Message.h>
 
@@ -21,6 +23,10 @@ class SendCommandLine {
 public:
     static const char* const kDefaultSignature;
 
+    SendCommandLine();
+
+    // The options and fields, read into this object.
+    OptionParser Parser();
     // B_OK, or B_BAD_VALUE with Error() saying what is wrong.
     status_t Parse(const std::vector<std::string>& arguments);
 
@@ -34,10 +40,7 @@ public:
     const BMessage& Message() const { return fMessage; }
     const std::string& Error() const { return fError; }
 
-    static const char* Usage();
-
 private:
-    status_t ParseOption(const std::string& option, const std::string& value);
     status_t ParseField(const std::string& argument);
     status_t AddValues(const std::string& name, const std::string& type, const std::string& values);
     status_t AddValue(const std::string& name, const std::string& type, const std::string& value);

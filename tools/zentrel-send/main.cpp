@@ -1,5 +1,6 @@
 // zentrel-send: sends one message, built from the command line, to a running
 // application (Zentrel by default).
+#include "ExitStatus.h"
 #include "SendCommandLine.h"
 
 #include <Messenger.h>
@@ -11,18 +12,9 @@ namespace tools::send {
 int Main(int argc, char** argv)
 {
     SendCommandLine commandLine;
-    if (commandLine.Parse(std::vector<std::string>(argv + 1, argv + argc)) != B_OK) {
-        std::fprintf(stderr, "zentrel-send: %s (see --help)\n", commandLine.Error().c_str());
-        return 1;
-    }
-    if (commandLine.WantsHelp()) {
-        std::fputs(SendCommandLine::Usage(), stdout);
-        return 0;
-    }
-    if (commandLine.WantsVersion()) {
-        std::printf("zentrel-send %s\n", ZENTREL_VERSION);
-        return 0;
-    }
+    OptionParser parser = commandLine.Parser();
+    if (const std::optional<int> status = ReadCommandLine(parser, argc, argv))
+        return *status;
     status_t status = B_OK;
     BMessenger messenger(commandLine.Signature().c_str(), &status);
     if (status == B_PERMISSION_DENIED) {
@@ -30,24 +22,24 @@ int Main(int argc, char** argv)
                      "zentrel-send: refused: the application under %s runs as another user or "
                      "its runtime directory is not private\n",
                      commandLine.Signature().c_str());
-        return 1;
+        return kExitRefused;
     }
     if (status == B_BAD_PORT_ID && commandLine.ToViewer()) {
         std::fputs("zentrel-send: Zentrel is not running (start it with `zentrel &`)\n", stderr);
-        return 1;
+        return kExitNoViewer;
     }
     if (status != B_OK) {
         std::fprintf(stderr, "zentrel-send: no application runs under %s (%s)\n",
                      commandLine.Signature().c_str(), strerror_kit(status));
-        return 1;
+        return kExitNoViewer;
     }
     BMessage message(commandLine.Message());
     status = messenger.SendMessage(&message, commandLine.Timeout());
     if (status != B_OK) {
         std::fprintf(stderr, "zentrel-send: the message was not sent (%s)\n", strerror_kit(status));
-        return 1;
+        return kExitViewerGone;
     }
-    return 0;
+    return kExitDone;
 }
 
 } // namespace tools::send

@@ -455,7 +455,7 @@ TEST_F(Transport, ZentrelSendDeliversOrExplainsWhyNot)
         return tool;
     };
     auto absent = send({"id=nobody"});
-    EXPECT_EQ(absent->Wait(), 1);
+    EXPECT_EQ(absent->Wait(), 2);
     EXPECT_NE(absent->Errors().find("no application runs"), std::string::npos);
 
     auto peer = StartPeer();

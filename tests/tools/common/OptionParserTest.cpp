@@ -70,7 +70,7 @@ OptionParser ParserFor(Parsed* into)
                 std::chrono::minutes(1), &into->time);
     parser.Operands([into](const std::string& word) -> std::optional<std::string> {
         if (word == "bad")
-            return "is no word";
+            return "'bad' is no word";
         into->operands.push_back(word);
         return std::nullopt;
     });

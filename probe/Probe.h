@@ -40,6 +40,11 @@ public:
 
     // The series (see Series for the readers).
     void AddValue(float value) { series.AddValue(value); }
+    void AddRun(const float* values, int32 n, int64 arrival) { series.AddRun(values, n, arrival); }
+    void AddRun(const float* values, int32 n, const int64* times)
+    {
+        series.AddRun(values, n, times);
+    }
     void BufferCare() { series.BufferCare(); }
     float GetValue(long n) const { return series.GetValue(n); }
     float GetValue(float a) const { return series.GetValue(a); }

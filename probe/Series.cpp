@@ -9,7 +9,7 @@
 Series::Series(int32 initialCapacity)
     : capacity(initialCapacity > 0 ? initialCapacity : 16), min_value(FLT_MAX), max_value(-FLT_MAX)
 {
-    BufferCare();
+    GrowBuffer(0);
 }
 
 Series::~Series()
@@ -17,12 +17,65 @@ Series::~Series()
     free(values);
 }
 
-// Doubles the capacity until a free element follows the samples and moves
+void Series::AddRun(const float* run, int32 n, int64 arrival)
+{
+    n = Room(n);
+    if (n <= 0)
+        return;
+    int64 since = arrived ? last_arrival : arrival;
+    if (count > 0)
+        since = std::max(since, times.Last());
+    const int64 span = arrival > since ? arrival - since : 0;
+    if (!times.AppendEven(since, span, n))
+        return;
+    StoreValues(run, n);
+    RunArrived(since + span);
+}
+
+void Series::AddRun(const float* run, int32 n, const int64* runTimes)
+{
+    n = Room(n);
+    if (n <= 0)
+        return;
+    for (int32 j = 0; j < n; j++)
+        Store(run[j], runTimes[j]);
+    RunArrived(times.Last());
+}
+
+// When the buffer cannot grow to hold them all, as many as it holds.
+int32 Series::Room(int32 n)
+{
+    if (n > 0 && int64(count) + n >= capacity)
+        GrowBuffer(int32(std::min<int64>(int64(count) + n, INT32_MAX)));
+    return values == nullptr ? 0 : std::min(n, capacity - 1 - count);
+}
+
+void Series::RunArrived(int64 arrival)
+{
+    if (arrived) {
+        intervals[size_t(interval_count % kIntervals)] = arrival - last_arrival;
+        interval_count++;
+    }
+    last_arrival = arrival;
+    arrived = true;
+}
+
+int64 Series::UsualInterval() const
+{
+    const int32 n = std::min(interval_count, kIntervals);
+    if (n == 0)
+        return 0;
+    std::array<int64, kIntervals> sorted = intervals;
+    std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.begin() + n);
+    return sorted[size_t(n / 2)];
+}
+
+// Doubles the capacity until a free element follows `needed` samples and moves
 // the buffer there; false, with the buffer as it was, when that cannot be done.
-bool Series::GrowBuffer()
+bool Series::GrowBuffer(int32 needed)
 {
     int32 wanted = capacity;
-    while (count >= wanted) {
+    while (needed >= wanted) {
         if (wanted > INT32_MAX / 2)
             return false;
         wanted *= 2;

@@ -3,13 +3,21 @@
 // the n-th newest sample, the sample at a fraction of the history, the mean
 // of the oldest part of it, each normalised to 0..1 over the range.
 //
+// Every sample has a time, in milliseconds since the epoch, kept compressed
+// (TimeCodec). A run of samples (one message's values of one field) that
+// arrived at once is spread evenly over the time since the previous run;
+// times never fall: one earlier than the last is stored as the last.
+//
 // Samples are never removed or changed; the series only grows. It has no
 // lock of its own: its probe's window lock covers it.
 #ifndef ZENTREL_SERIES_H
 #define ZENTREL_SERIES_H
 
+#include "TimeCodec.h"
+
 #include <SupportDefs.h>
 
+#include <array>
 #include <vector>
 
 class Series {
@@ -20,7 +28,13 @@ public:
     Series(const Series&) = delete;
     Series& operator=(const Series&) = delete;
 
+    // One sample, at the time of the sample before it (0 for the first).
     void AddValue(float value);
+    // A run of n samples that arrived at `arrival`: the last takes that
+    // time, the others are spaced evenly back to the previous run's.
+    void AddRun(const float* values, int32 n, int64 arrival);
+    // A run of n samples with a time each.
+    void AddRun(const float* values, int32 n, const int64* times);
     // Makes room for the next sample: after it, one element is free.
     void BufferCare();
 
@@ -41,6 +55,13 @@ public:
     bool RangeChanged() const { return range_changed; }
     void RangeShown() { range_changed = false; }
 
+    // The samples' times; Times().At(i) is sample i's.
+    const TimeCodec& Times() const { return times; }
+    // When the last run arrived (its last sample's time); 0 before any.
+    int64 LastArrival() const { return last_arrival; }
+    // The median of the intervals between the last 33 runs; 0 before two.
+    int64 UsualInterval() const;
+
     // The readers before normalisation, and the normalisation itself.
     double Normalised(double value) const;
     double Newest(long n) const;
@@ -55,7 +76,13 @@ public:
     static constexpr int32 SumBlock() { return kSumBlock; }
 
 private:
-    bool GrowBuffer();
+    bool GrowBuffer(int32 needed);
+    bool Store(float value, int64 time);
+    // How many of n more samples there is room for, growing the buffer.
+    int32 Room(int32 n);
+    // Stores n samples whose times are stored already.
+    void StoreValues(const float* run, int32 n);
+    void RunArrived(int64 arrival);
 
     float* values = nullptr;
     int32 capacity;
@@ -63,6 +90,14 @@ private:
     float min_value;
     float max_value;
     bool range_changed = false;
+    TimeCodec times;
+
+    // The intervals between the last runs, oldest overwritten first.
+    static constexpr int32 kIntervals = 32;
+    std::array<int64, kIntervals> intervals{};
+    int32 interval_count = 0;
+    int64 last_arrival = 0;
+    bool arrived = false;
 
     // Running sums of the samples, in index order, at every
     // kSumBlock-th index (a public constant, see SumBlock()): prefix_sums[b] is the sum of values[0
@@ -75,30 +110,46 @@ private:
 // Appending is the hot path of every message: inline.
 inline void Series::AddValue(float value)
 {
+    Store(value, times.Last());
+}
+
+inline bool Series::Store(float value, int64 time)
+{
     if (values == nullptr || count >= capacity) {
         // An earlier growth failed: try again, and drop the sample if there
         // is still no room for it.
         BufferCare();
         if (values == nullptr || count >= capacity)
-            return;
+            return false;
     }
-    if (value > max_value) {
-        max_value = value;
-        range_changed = true;
+    if (!times.Append(count > 0 && time < times.Last() ? times.Last() : time))
+        return false;
+    StoreValues(&value, 1);
+    return true;
+}
+
+inline void Series::StoreValues(const float* run, int32 n)
+{
+    for (int32 j = 0; j < n; j++) {
+        const float value = run[j];
+        if (value > max_value) {
+            max_value = value;
+            range_changed = true;
+        }
+        if (value < min_value) {
+            min_value = value;
+            range_changed = true;
+        }
+        values[count + j] = value;
     }
-    if (value < min_value) {
-        min_value = value;
-        range_changed = true;
-    }
-    values[count] = value;
-    count++;
+    count += n;
     BufferCare();
 }
 
 inline void Series::BufferCare()
 {
     if (values == nullptr || count >= capacity)
-        GrowBuffer();
+        GrowBuffer(count);
 }
 
 #endif

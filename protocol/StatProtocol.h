@@ -23,6 +23,10 @@ inline constexpr char kIdField[] = "id";
 inline constexpr char kPulseRateField[] = "pulse_rate";
 inline constexpr char kWindowPositionField[] = "window_position";
 
+// The times of a message's samples, in seconds since the epoch (a double:
+// one for the whole message, or one per sample of its longest float field).
+inline constexpr char kSampleTimeField[] = "sample_time";
+
 // A pulse rate is clamped to this range, in microseconds.
 inline constexpr float kMinPulseRate = 50000;
 inline constexpr float kMaxPulseRate = 1000000;

@@ -2,6 +2,8 @@
 
 #include "MessageCodes.h"
 #include "Probe.h"
+#include "SampleTimes.h"
+#include "ViewerClock.h"
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
@@ -10,6 +12,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -47,11 +50,12 @@ void GraphView::StatMessageReceived(BMessage* message, BView*)
     type_code type;
     Probe* added = nullptr;
     float nextRowTop = 0;
+    const SampleTimes times(message, ViewerClock::Now());
     for (int32 i = 0; message->GetInfo(B_FLOAT_TYPE, i, &field, &type) == B_OK; i++) {
         Probe* probe = ProbeNamed(field);
         if (probe == nullptr)
             probe = added = AddProbe(field, &nextRowTop);
-        AddValues(probe, message, field);
+        AddValues(probe, message, field, times);
     }
     if (added != nullptr) {
         GrowWindow(nextRowTop);
@@ -59,19 +63,22 @@ void GraphView::StatMessageReceived(BMessage* message, BView*)
     }
 }
 
-// Every value of the field, in order, read in one pass.
-void GraphView::AddValues(Probe* probe, BMessage* message, const char* field)
+// Every value of the field, in order, as one run. The values are copied
+// out first: a flattened message keeps them unaligned.
+void GraphView::AddValues(Probe* probe, BMessage* message, const char* field,
+                          const SampleTimes& times)
 {
     const void* data = nullptr;
     int32 count = 0;
-    if (message->FindArray(field, B_FLOAT_TYPE, &data, &count) != B_OK)
+    if (message->FindArray(field, B_FLOAT_TYPE, &data, &count) != B_OK || count < 1)
         return;
-    const char* bytes = static_cast<const char*>(data);
-    for (int32 j = 0; j < count; j++) {
-        float value;
-        std::memcpy(&value, bytes + size_t(j) * sizeof value, sizeof value);
-        probe->AddValue(value);
+    try {
+        run.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return;
     }
+    std::memcpy(run.data(), data, size_t(count) * sizeof(float));
+    times.AddRun(probe, run.data(), count);
 }
 
 // The last probe of that name in child order, or null.

@@ -8,10 +8,12 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class BBitmap;
 class BMessage;
 class Probe;
+class SampleTimes;
 
 class GraphView : public BView {
 public:
@@ -39,7 +41,7 @@ public:
 private:
     Probe* ProbeNamed(const char* name);
     Probe* AddProbe(const char* name, float* nextRowTop);
-    void AddValues(Probe* probe, BMessage* message, const char* field);
+    void AddValues(Probe* probe, BMessage* message, const char* field, const SampleTimes& times);
     BRect NextRowFrame();
     void FitRows(const Probe* last);
     void GrowWindow(float nextRowTop);
@@ -50,6 +52,8 @@ private:
     // The last probe of each name, so that a message with many fields does
     // not scan every row for each of them.
     std::unordered_map<std::string, Probe*> probes_by_name;
+    // One field's values while they are appended.
+    std::vector<float> run;
 };
 
 #endif

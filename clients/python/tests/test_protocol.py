@@ -22,5 +22,6 @@ def test_the_clients_words_are_the_headers():
         "kIdField": protocol.ID,
         "kPulseRateField": protocol.PULSE_RATE,
         "kWindowPositionField": protocol.WINDOW_POSITION,
+        "kSampleTimeField": protocol.SAMPLE_TIME,
     }
     assert numbers == {"kStatCode": protocol.STAT}

@@ -28,12 +28,13 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
             fHeadless = true;
         } else if (argument == "--screen") {
             if (i + 1 == arguments.size())
-                return Fail("--screen needs a size, as in --screen 1280x1024");
+                return Fail("--screen needs a value");
             fScreen = arguments[++i];
             if (!IsScreenSize(fScreen))
-                return Fail("bad screen size \"" + fScreen + "\" (WxH, as in 1280x1024)");
+                return Fail("--screen: '" + fScreen + "' is not a size WxH, as in 1280x1024");
         } else {
-            return Fail("unknown argument \"" + argument + "\"");
+            return Fail(argument.starts_with("-") ? "unknown option " + argument
+                                                  : "unexpected argument '" + argument + "'");
         }
     }
     return B_OK;

@@ -20,8 +20,11 @@ int main(int argc, char** argv)
     }
     commandLine.Apply();
 
+    // A second launch finds the first and ends, as a normal stop does, with
+    // 0; an application that cannot receive messages has failed.
     ZentrelApp* app = new ZentrelApp();
+    const status_t init = app->InitCheck();
     app->Run();
     delete app;
-    return 0;
+    return init == B_OK || init == B_ALREADY_RUNNING ? 0 : 1;
 }

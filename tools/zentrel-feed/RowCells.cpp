@@ -23,6 +23,28 @@ size_t ColumnAt(std::string_view line, size_t offset)
     return column;
 }
 
+// Whether `field` is the rest of the time in `cell`: AM or PM after a time
+// of day, or a time of day after a date ("2026-12-24 23:45:28").
+bool ContinuesTime(const RowCell& cell, std::string_view field)
+{
+    if (cell.kind != RowCell::Kind::Time)
+        return false;
+    if (cell.text.find(':') != std::string_view::npos)
+        return IsMeridiem(field);
+    return field.find(':') != std::string_view::npos && IsTimeText(field);
+}
+
+// A number and a '%' after it, maybe after a blank ("35%", "30 %").
+bool IsPercent(std::string_view text, float* value)
+{
+    if (!text.ends_with('%'))
+        return false;
+    text.remove_suffix(1);
+    if (text.ends_with(' '))
+        text.remove_suffix(1);
+    return ParseNumber(text, value);
+}
+
 } // namespace
 
 const std::vector<RowCell>& RowCells::Split(std::string_view line)
@@ -86,7 +108,7 @@ void RowCells::SplitBlanks(std::string_view line)
         column += ColumnAt(line.substr(counted), offset - counted);
         counted = offset;
         const size_t end = column + ColumnAt(field, field.size());
-        if (!fCells.empty() && fCells.back().kind == RowCell::Kind::Time && IsMeridiem(field)) {
+        if (!fCells.empty() && ContinuesTime(fCells.back(), field)) {
             RowCell& time = fCells.back();
             time.text = line.substr(size_t(time.text.data() - line.data()),
                                     offset + field.size() - size_t(time.text.data() - line.data()));
@@ -119,7 +141,7 @@ void RowCells::Add(std::string_view text, size_t start, size_t end)
     cell.end = end;
     if (text.empty())
         cell.kind = RowCell::Kind::Empty;
-    else if (ParseNumber(text, &cell.value))
+    else if (ParseNumber(text, &cell.value) || IsPercent(text, &cell.value))
         cell.kind = RowCell::Kind::Number;
     else if (IsTimeText(feed::Unquoted(text)))
         cell.kind = RowCell::Kind::Time;

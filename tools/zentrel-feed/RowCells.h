@@ -7,8 +7,9 @@
 // %"), blanks around a cell are dropped, and a cell in double quotes is read
 // as CSV quotes it ("a ""b"", c" is a "b", c). Any other line is split at
 // runs of blanks, a quote running to its match; there each cell also has the
-// character columns it spans, for aligned output. A time of day followed by
-// AM or PM is one cell.
+// character columns it spans, for aligned output. A time of day and AM or
+// PM after it, or a date and a time of day after it, are one cell.
+// A number with '%' after it is a number.
 #ifndef ZENTREL_FEED_ROW_CELLS_H
 #define ZENTREL_FEED_ROW_CELLS_H
 

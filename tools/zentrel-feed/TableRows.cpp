@@ -42,21 +42,24 @@ void TableRows::Parse(std::string_view line, LineSink* sink, bool explain)
     } else {
         Row(rest, label, sink);
     }
-    if (fExplain && numbers == 0 && fNames->Header() != nullptr) {
-        const TableHeader& header = *fNames->Header();
-        std::string names;
-        for (size_t column = 0; column < header.Count(); column++) {
-            const TableHeader::Column kind = header.KindOf(column);
-            names += " [" + header.Name(column) +
-                     (kind == TableHeader::Column::Key    ? " (key)"
-                      : kind == TableHeader::Column::Time ? " (time)"
-                                                          : "") +
-                     "]";
-        }
-        Note("a header of " + std::to_string(header.Count()) + " names" +
-                 (label.empty() ? "" : ", opening section " + std::string(label)) + ":" + names,
-             sink);
+    if (fExplain && numbers == 0)
+        ExplainHeader(label, sink);
+}
+
+void TableRows::ExplainHeader(std::string_view label, LineSink* sink) const
+{
+    const TableHeader& header = *fNames->Header();
+    std::string names;
+    for (size_t column = 0; column < header.Count(); column++) {
+        const TableHeader::Column kind = header.KindOf(column);
+        names += " [" + header.Name(column) +
+                 (kind == TableHeader::Column::Key    ? " (key)"
+                  : kind == TableHeader::Column::Time ? " (time)"
+                                                      : "") +
+                 "]";
     }
+    sink->Note("a header of " + std::to_string(header.Count()) + " names" +
+               (label.empty() ? "" : ", opening section " + std::string(label)) + ":" + names);
 }
 
 // A text cell ending in ':' that is no key's name ("Device:").

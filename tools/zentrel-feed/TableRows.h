@@ -46,6 +46,7 @@ private:
     static bool IsUnitPair(std::span<const RowCell> rest);
     static bool IsWords(std::span<const RowCell> row);
     void Header(std::span<const RowCell> names, std::string_view label);
+    void ExplainHeader(std::string_view label, LineSink* sink) const;
     void Row(std::span<const RowCell> row, std::string_view label, LineSink* sink);
     void MatchedRow(std::span<const RowCell> row, std::string_view label, LineSink* sink);
     void PositionalRow(std::span<const RowCell> row, std::string_view label, LineSink* sink);

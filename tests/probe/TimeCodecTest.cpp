@@ -71,10 +71,12 @@ TEST(TimeCodec, ReadsBackExactlyAsStored)
             ASSERT_EQ(cursor.Time(), c.times[i]) << c.name << " at " << i;
             ASSERT_EQ(cursor.Next(), i + 1 < c.times.size()) << c.name << " at " << i;
         }
-        for (size_t i = 0; i < c.times.size(); i += 97)
+        for (size_t i = 0; i < c.times.size(); i += 97) {
             ASSERT_EQ(codec.At(int32(i)), c.times[i]) << c.name << " at " << i;
-        if (!c.times.empty())
+        }
+        if (!c.times.empty()) {
             EXPECT_EQ(codec.Last(), c.times.back()) << c.name;
+        }
     }
 }
 

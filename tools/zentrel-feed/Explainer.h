@@ -34,7 +34,7 @@ private:
     std::FILE* fOut;
     ProbeTable fProbes;
     LineParser fParser;
-    int64 fLines = 0;
+    size_t fLines = 0;
 };
 
 } // namespace tools::feed

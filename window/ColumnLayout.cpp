@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -52,7 +53,7 @@ void ColumnLayout::Resize(const void* key, float height)
         return;
     slot->height = height;
     slot->steps = StepsFor(height);
-    if (!Fits(slot->column, slot->step, height)) {
+    if (!slot->card && !Fits(slot->column, slot->step, height)) {
         Relocate(*slot);
         return;
     }
@@ -74,6 +75,35 @@ bool ColumnLayout::Holds(const void* key) const
                        [key](const Slot& slot) { return slot.key == key; });
 }
 
+float ColumnLayout::HeightLimit(const void* key, float top) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    float limit = ScreenRoom(top);
+    for (const Slot& slot : fSlots) {
+        if (slot.key == key && slot.card)
+            limit = std::min(limit, RoomAboveCaptions(slot, &slot));
+    }
+    return std::max(limit, kLeastHeight);
+}
+
+std::vector<const void*> ColumnLayout::Above(const void* key) const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    std::vector<const void*> above;
+    bool after = false;
+    for (const Slot& slot : fSlots) {
+        if (after)
+            above.push_back(slot.key);
+        after = after || slot.key == key;
+    }
+    return above;
+}
+
+float ColumnLayout::ScreenRoom(float top) const
+{
+    return fScreen.bottom - kBottomMargin - top;
+}
+
 int32 ColumnLayout::StepsFor(float height) const
 {
     if (!(fStep > 0))
@@ -85,7 +115,9 @@ int32 ColumnLayout::StepsFor(float height) const
 // a step's top is the very float it has always been.
 BPoint ColumnLayout::Corner(const Slot& slot) const
 {
-    BPoint corner(fOrigin.x - slot.column * (fWidth + kGap), fOrigin.y);
+    BPoint corner(ColumnLeft(slot.column), fOrigin.y);
+    if (slot.card)
+        return BPoint(corner.x + slot.shift * kCaptionStrip, slot.top);
     for (int32 s = 0; s < slot.step; s++)
         corner.y = fStep + corner.y;
     return corner;
@@ -97,30 +129,118 @@ bool ColumnLayout::Fits(int32 column, int32 step, float height) const
 {
     if (step == 0)
         return true;
-    const Slot probe{nullptr, 0, column, step, 1, height};
+    const Slot probe{nullptr, false, column, step, 1, height};
     return Corner(probe).y + height <= fScreen.bottom + kSlack;
 }
 
-bool ColumnLayout::Free(int32 layer, int32 column, int32 step, int32 steps,
-                        const void* except) const
+// No window on those steps, and no card's caption under them: a window in
+// the grid is placed on top of the cards.
+bool ColumnLayout::Free(int32 column, int32 step, int32 steps, const void* except) const
 {
-    return std::none_of(fSlots.begin(), fSlots.end(), [&](const Slot& other) {
-        return other.key != except && other.layer == layer && other.column == column &&
+    const bool noWindow = std::none_of(fSlots.begin(), fSlots.end(), [&](const Slot& other) {
+        return other.key != except && !other.card && other.column == column &&
                other.step < step + steps && step < other.step + other.steps;
     });
+    if (!noWindow)
+        return false;
+    const Slot probe{nullptr, false, column, step, steps, 0};
+    const float top = Corner(probe).y;
+    return std::none_of(fSlots.begin(), fSlots.end(), [&](const Slot& other) {
+        return other.key != except && other.card && other.column == column &&
+               other.top + kCaptionStrip > top && other.top < top + steps * fStep;
+    });
+}
+
+float ColumnLayout::ColumnLeft(int32 column) const
+{
+    return fOrigin.x - column * (fWidth + kGap);
+}
+
+// The window's rectangle at its place, `height` high.
+BRect ColumnLayout::Area(const Slot& slot, float height) const
+{
+    const BPoint corner = Corner(slot);
+    return BRect(corner.x, corner.y, corner.x + fWidth, corner.y + height);
+}
+
+// A caption strip, or its start: as much of it from its left as a strip is high.
+BRect ColumnLayout::Caption(const Slot& slot, bool start) const
+{
+    BRect strip = Area(slot, kCaptionStrip - 1);
+    if (start)
+        strip.right = strip.left + kCaptionStrip - 1;
+    return strip;
+}
+
+int32 ColumnLayout::CoveredCaptions(const Slot& card, float height, bool starts) const
+{
+    const BRect area = Area(card, height);
+    int32 covered = 0;
+    for (const Slot& other : fSlots)
+        covered += other.key != card.key && area.Intersects(Caption(other, starts));
+    return covered;
+}
+
+float ColumnLayout::RoomAboveCaptions(const Slot& card, const Slot* end) const
+{
+    const BRect area = Area(card, std::numeric_limits<float>::max() / 4);
+    float room = std::numeric_limits<float>::infinity();
+    for (const Slot& other : fSlots) {
+        if (&other == end)
+            break;
+        const BRect strip = Caption(other, false);
+        if (other.key != card.key && strip.top > card.top && area.Intersects(strip))
+            room = std::min(room, strip.top - 1 - card.top);
+    }
+    return room;
 }
 
 ColumnLayout::Slot ColumnLayout::FindRoom(const void* key, float height) const
 {
     const int32 steps = StepsFor(height);
-    for (int32 layer = 0;; layer++) {
+    for (int32 column = 0; column < fColumns; column++) {
+        for (int32 step = 0; Fits(column, step, height); step++) {
+            if (Free(column, step, steps, key))
+                return Slot{key, false, column, step, steps, height};
+        }
+    }
+    return FindCardRoom(key, height);
+}
+
+// The first place, column by column and top down in caption strips, where
+// a card covers no caption. Failing that, cards go further right by a strip
+// at a time, to the first place where they hide the start of no caption,
+// else of the fewest.
+ColumnLayout::Slot ColumnLayout::FindCardRoom(const void* key, float height) const
+{
+    Slot best{key, true, 0, 0, 1, height, fOrigin.y};
+    int32 fewest = std::numeric_limits<int32>::max();
+    for (int32 shift = 0;
+         shift == 0 || ColumnLeft(0) + shift * kCaptionStrip + fWidth <= fScreen.right + kSlack;
+         shift++) {
         for (int32 column = 0; column < fColumns; column++) {
-            for (int32 step = 0; Fits(column, step, height); step++) {
-                if (Free(layer, column, step, steps, key))
-                    return Slot{key, layer, column, step, steps, height};
+            for (float top = fOrigin.y; ScreenRoom(top) >= kLeastHeight; top += kCaptionStrip) {
+                const Slot card{key, true, column, 0, 1, height, top, shift};
+                const int32 covered = CoveredCaptions(card, CardHeight(card, nullptr), shift > 0);
+                if (covered == 0)
+                    return card;
+                if (covered < fewest) {
+                    fewest = covered;
+                    best = card;
+                }
             }
         }
     }
+    return best;
+}
+
+// A card's height: its own, no more than the screen's room and, where that
+// leaves it a row, the room above the captions below it.
+float ColumnLayout::CardHeight(const Slot& card, const Slot* end) const
+{
+    const float shown = std::max(std::min(card.height, ScreenRoom(card.top)), kLeastHeight);
+    const float room = RoomAboveCaptions(card, end);
+    return room >= kLeastHeight ? std::min(shown, room) : shown;
 }
 
 std::vector<ColumnLayout::Slot>::iterator ColumnLayout::Find(const void* key)
@@ -133,9 +253,11 @@ std::vector<ColumnLayout::Slot>::iterator ColumnLayout::Find(const void* key)
 // none overlaps the one above it.
 void ColumnLayout::PushBelow(const Slot& grown)
 {
+    if (grown.card)
+        return; // a card's height is bounded by the strips below it
     std::vector<Slot*> below;
     for (Slot& slot : fSlots) {
-        if (slot.key != grown.key && slot.layer == grown.layer && slot.column == grown.column &&
+        if (slot.key != grown.key && !slot.card && slot.column == grown.column &&
             slot.step >= grown.step)
             below.push_back(&slot);
     }

@@ -5,14 +5,20 @@
 #include "SampleTimes.h"
 #include "ViewerClock.h"
 
+#include <AppDefs.h>
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <StringView.h>
 #include <Window.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -23,11 +29,15 @@ std::mutex probe_frame_lock;
 
 const float kRowHeight = 20;
 const float kRowGap = 3;
+const float kRowStep = kRowHeight + kRowGap;
+// Where rows out of sight wait: above the probe set, where nothing shows.
+const float kOutOfSight = -1e4f;
 
 } // namespace
 
 GraphView::GraphView(BRect frame, const char*)
-    : BView(frame, "graph_view", B_FOLLOW_NONE, B_WILL_DRAW), built_height(frame.Height())
+    : BView(frame, "graph_view", B_FOLLOW_NONE, B_WILL_DRAW), built_height(frame.Height()),
+      height_limit(std::numeric_limits<float>::infinity())
 {
 }
 
@@ -35,6 +45,12 @@ GraphView::~GraphView() {}
 
 void GraphView::MessageReceived(BMessage* message)
 {
+    float rows = 0;
+    if (message->what == B_MOUSE_WHEEL_CHANGED &&
+        message->FindFloat("be:wheel_delta_y", &rows) == B_OK) {
+        ScrollRows(rows);
+        return;
+    }
     BView::MessageReceived(message);
 }
 
@@ -49,17 +65,16 @@ void GraphView::StatMessageReceived(BMessage* message, BView*)
     const char* field = nullptr;
     type_code type;
     Probe* added = nullptr;
-    float nextRowTop = 0;
     const SampleTimes times(message, ViewerClock::Now());
     for (int32 i = 0; message->GetInfo(B_FLOAT_TYPE, i, &field, &type) == B_OK; i++) {
         Probe* probe = ProbeNamed(field);
         if (probe == nullptr)
-            probe = added = AddProbe(field, &nextRowTop);
+            probe = added = AddProbe(field);
         AddValues(probe, message, field, times);
     }
     if (added != nullptr) {
-        GrowWindow(nextRowTop);
         FitRows(added);
+        SizeWindow();
     }
 }
 
@@ -88,37 +103,114 @@ Probe* GraphView::ProbeNamed(const char* name)
     return found == probes_by_name.end() ? nullptr : found->second;
 }
 
-// Builds the probe; `nextRowTop` is where the row after it would go.
-Probe* GraphView::AddProbe(const char* name, float* nextRowTop)
+Probe* GraphView::AddProbe(const char* name)
 {
     std::lock_guard<std::mutex> guard(probe_frame_lock);
     Probe::ProbeFrame = NextRowFrame();
     Probe* probe = new Probe(name, 16);
     probe->SetViewColor(ViewColor());
-    AddChild(probe);
+    AddChild(probe, more_above); // the labels stay after the rows
+    row_count++;
     probes_by_name[name] = probe;
-    *nextRowTop = Probe::ProbeFrame.top;
     return probe;
 }
 
-// Sizes the window from the height the probe set was built with and the
-// place of the next row.
-void GraphView::GrowWindow(float nextRowTop)
+float GraphView::FullHeight() const
 {
-    BWindow* window = Window();
-    if (window != nullptr)
-        window->ResizeTo(window->Frame().Width(), built_height + nextRowTop + 10.0f);
+    if (row_count == 0 && Window() != nullptr)
+        return Window()->Frame().Height();
+    return built_height + row_count * kRowStep + 10.0f;
 }
 
-// This probe set's next row: directly below its own last row, or its first
-// row at the top, whatever other windows have done with the shared frame.
-BRect GraphView::NextRowFrame()
+void GraphView::SetHeightLimit(float limit)
 {
-    for (int32 c = CountChildren() - 1; c >= 0; c--) {
-        if (Probe* last = ProbeAt(c))
-            return last->Frame().OffsetByCopy(0, last->Frame().Height() + kRowGap);
+    if (limit == height_limit)
+        return;
+    height_limit = limit;
+    SizeWindow();
+}
+
+// The window holds every row, or as many as its height limit lets it; one
+// without rows keeps the size it was built with.
+void GraphView::SizeWindow()
+{
+    BWindow* window = Window();
+    if (window != nullptr && row_count > 0)
+        window->ResizeTo(window->Frame().Width(), std::min(FullHeight(), height_limit));
+    PlaceRows();
+}
+
+// The rows from first_row on, in the slots the window's height leaves;
+// a slot at the top or the bottom says how many rows are hidden there.
+void GraphView::PlaceRows()
+{
+    const float height = Window() != nullptr ? Window()->Frame().Height() : FullHeight();
+    const int32 slots =
+        std::max<int32>(1, int32(std::floor((height - built_height - 10.0f) / kRowStep + 1e-3f)));
+    // The last rows fill the slots below the label above them.
+    first_row = std::clamp<int32>(first_row, 0,
+                                  std::max<int32>(0, row_count - std::max<int32>(1, slots - 1)));
+    if (row_count <= slots)
+        first_row = 0;
+    const bool labelAbove = first_row > 0 && slots >= 2;
+    int32 room = slots - (labelAbove ? 1 : 0);
+    const bool labelBelow = row_count - first_row > room && room >= 2;
+    room -= labelBelow ? 1 : 0;
+    const int32 rows = std::min(room, row_count - first_row);
+
+    int32 slot = 0;
+    if (labelAbove)
+        MoreLabel(&more_above, first_row)->MoveTo(20, kRowStep * slot++ + 3);
+    else if (more_above != nullptr)
+        more_above->MoveTo(0, kOutOfSight);
+    for (int32 c = 0, row = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c)) {
+            const bool inSight = row >= first_row && row < first_row + rows;
+            probe->MoveTo(0, inSight ? kRowStep * slot++ : kOutOfSight);
+            row++;
+        }
     }
-    return BRect(0, 0, Bounds().Width(), kRowHeight);
+    if (labelBelow)
+        MoreLabel(&more_below, row_count - first_row - rows)->MoveTo(20, kRowStep * slot + 3);
+    else if (more_below != nullptr)
+        more_below->MoveTo(0, kOutOfSight);
+}
+
+// The label that says `hidden` rows are out of sight; both labels are made
+// when the first is needed.
+BStringView* GraphView::MoreLabel(BStringView** label, int32 hidden)
+{
+    if (more_above == nullptr) {
+        for (auto [made, name] :
+             {std::pair{&more_above, "MoreAbove"}, {&more_below, "MoreBelow"}}) {
+            *made = new BStringView(BRect(20, 3, 200, kRowHeight - 3), name, "", B_FOLLOW_NONE,
+                                    B_WILL_DRAW);
+            (*made)->MoveTo(20, kOutOfSight);
+            AddChild(*made);
+        }
+    }
+    (*label)->SetText(("+" + std::to_string(hidden) + " more").c_str());
+    return *label;
+}
+
+void GraphView::ScrollRows(float rows)
+{
+    if (rows == 0)
+        return;
+    const int32 by =
+        rows > 0 ? std::max(1, int32(std::lround(rows))) : std::min(-1, int32(std::lround(rows)));
+    const int32 was = first_row;
+    first_row = std::max<int32>(0, first_row + by);
+    PlaceRows();
+    if (first_row != was)
+        Invalidate();
+}
+
+// This probe set's next row, below all of its rows as they stand unscrolled,
+// whatever other windows have done with the shared frame.
+BRect GraphView::NextRowFrame() const
+{
+    return BRect(0, 0, Bounds().Width(), kRowHeight).OffsetByCopy(0, kRowStep * row_count);
 }
 
 // Grows the probe set downward so that the newest row lies inside it.

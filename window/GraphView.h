@@ -1,6 +1,8 @@
 // GraphView: the probe set of one statistics window. Its children are the
 // window's Probe rows, one per name of a float field seen in the window's
-// 'stat' messages, in the order the probes were created.
+// 'stat' messages, in the order the probes were created. The window grows
+// to hold the rows up to a height limit; past it the rows scroll with the
+// wheel, and "+N more" stands where rows are hidden, above or below.
 #ifndef ZENTREL_GRAPH_VIEW_H
 #define ZENTREL_GRAPH_VIEW_H
 
@@ -12,6 +14,7 @@
 
 class BBitmap;
 class BMessage;
+class BStringView;
 class Probe;
 class SampleTimes;
 
@@ -35,20 +38,38 @@ public:
     // Whether some probe's trace no longer shows its series or its mode.
     bool AnyTraceStale();
 
-    // The probe that is child `index`, or null (children are probes only).
+    // The probe that is child `index`, or null (the rows come first, then
+    // the two "+N more" labels).
     Probe* ProbeAt(int32 index);
+
+    // The tallest the window may be; it shrinks or grows to it at once.
+    void SetHeightLimit(float limit);
+    // The window's height with every row shown; for a window without rows
+    // the height it has.
+    float FullHeight() const;
+    // The first row shown; 0 when nothing is scrolled.
+    int32 FirstShownRow() const { return first_row; }
 
 private:
     Probe* ProbeNamed(const char* name);
-    Probe* AddProbe(const char* name, float* nextRowTop);
+    Probe* AddProbe(const char* name);
     void AddValues(Probe* probe, BMessage* message, const char* field, const SampleTimes& times);
-    BRect NextRowFrame();
+    BRect NextRowFrame() const;
     void FitRows(const Probe* last);
-    void GrowWindow(float nextRowTop);
+    void SizeWindow();
+    // Puts the rows shown in their places and the others out of sight.
+    void PlaceRows();
+    void ScrollRows(float rows);
+    BStringView* MoreLabel(BStringView** label, int32 hidden);
 
     // The height the probe set was built with; the window is sized from it
     // however far the probe set has grown to hold its rows.
     const float built_height;
+    float height_limit;
+    int32 row_count = 0;
+    int32 first_row = 0;
+    BStringView* more_above = nullptr; // "+N more", made when first needed
+    BStringView* more_below = nullptr;
     // The last probe of each name, so that a message with many fields does
     // not scan every row for each of them.
     std::unordered_map<std::string, Probe*> probes_by_name;

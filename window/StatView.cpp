@@ -121,6 +121,16 @@ void StatView::SetViewColor(rgb_color color)
     graph_view->SetViewColor(color);
 }
 
+void StatView::SetHeightLimit(float limit)
+{
+    graph_view->SetHeightLimit(limit);
+}
+
+float StatView::FullHeight() const
+{
+    return graph_view->FullHeight();
+}
+
 void StatView::StatMessageReceived(BMessage* message)
 {
     if (message->what == STAT_MSG)

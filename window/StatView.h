@@ -36,6 +36,10 @@ public:
     void DetachedFromWindow() override;
 
     void StatMessageReceived(BMessage* message);
+    // The tallest the window may be (its rows scroll past it).
+    void SetHeightLimit(float limit);
+    // The window's height with every row shown.
+    float FullHeight() const;
 
 private:
     friend class StatViewInspector; // tests read the bitmap

@@ -36,6 +36,7 @@ ZentrelWin::ZentrelWin(BRect frame, const char* title)
 
     box->AddChild(stat_view);
     AddChild(box);
+    LimitHeight();
     // Its views' pulses change nothing unless a sample, a mode or an update
     // came first: such pulses need not wake the window at all.
     SetSkipIdlePulses(true);
@@ -70,9 +71,22 @@ void ZentrelWin::PlaceInColumn()
     WinPos = Column().NextPlace();
 }
 
+void ZentrelWin::FrameMoved(BPoint)
+{
+    LimitHeight();
+}
+
+// The column places the window by the height its rows want; it shows as
+// much of it as its height limit lets it.
 void ZentrelWin::FrameResized(float, float height)
 {
-    Column().Resize(this, height);
+    Column().Resize(this, stat_view != nullptr ? stat_view->FullHeight() : height);
+}
+
+void ZentrelWin::LimitHeight()
+{
+    if (stat_view != nullptr)
+        stat_view->SetHeightLimit(Column().HeightLimit(this, Frame().top));
 }
 
 void ZentrelWin::LeaveColumn()

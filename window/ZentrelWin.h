@@ -2,7 +2,8 @@
 // takes its place in the column of such windows (ColumnLayout), tells the
 // column when it grows, leaves it when it is placed elsewhere, applies a
 // 'stat' message's "pulse_rate" and "window_position", and hands the message
-// on to its statistics view.
+// on to its statistics view. Wherever it goes it is never taller than the
+// room below its top less 20 px: its rows scroll instead.
 #ifndef ZENTREL_ZENTREL_WIN_H
 #define ZENTREL_ZENTREL_WIN_H
 
@@ -20,6 +21,7 @@ public:
     ~ZentrelWin() override;
 
     void MessageReceived(BMessage* message) override;
+    void FrameMoved(BPoint where) override;
     void FrameResized(float width, float height) override;
 
     // The window goes where it is put from now on; the column forgets it.
@@ -33,11 +35,13 @@ public:
 
 private:
     void PlaceInColumn();
+    // No taller than the room below the window's top (ColumnLayout::HeightLimit).
+    void LimitHeight();
     void ApplyPulseRate(BMessage* message);
     void ApplyPosition(BMessage* message);
 
-    BBox* box;
-    StatView* stat_view;
+    BBox* box = nullptr;
+    StatView* stat_view = nullptr; // null while the constructor places the window
 };
 
 #endif

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -38,15 +40,22 @@ public:
         Grow(key, rows);
         return key;
     }
+    // As the window does: it tells the column the height its rows want,
+    // and takes no more than its height limit wherever it is.
     void Grow(int key, int rows)
     {
-        frames[key].bottom = frames[key].top + RowsHeight(rows);
-        layout.Resize(Pointer(key), frames[key].Height());
+        wanted[key] = RowsHeight(rows);
+        layout.Resize(Pointer(key), wanted[key]);
+        for (auto& [other, frame] : frames) {
+            const float limit = layout.HeightLimit(Pointer(other), frame.top);
+            frame.bottom = frame.top + std::min(wanted[other], limit);
+        }
     }
     void Close(int key)
     {
         layout.Leave(Pointer(key));
         frames.erase(key);
+        wanted.erase(key);
     }
 
     // Every pair of windows apart, every left-top corner on the screen.
@@ -65,6 +74,7 @@ public:
 
     BRect screen;
     std::map<int, BRect> frames;
+    std::map<int, float> wanted;
     ColumnLayout layout;
 
 private:
@@ -190,15 +200,75 @@ TEST(ColumnLayout, WindowsThatLeftAreNeverPushed)
     EXPECT_FALSE(column.layout.Holds(reinterpret_cast<const void*>(intptr_t(moved))));
 }
 
-TEST(ColumnLayout, AFullScreenStartsAgainAtTheFirstColumn)
+// Whether a newer window covers part of an older one's caption strip (or,
+// with `start`, of the strip's first 24 px, where the caption begins).
+bool CoversCaption(BRect newer, BRect older, bool start = false)
+{
+    BRect strip = older;
+    strip.bottom = strip.top + ColumnLayout::kCaptionStrip - 1;
+    if (start)
+        strip.right = strip.left + ColumnLayout::kCaptionStrip - 1;
+    return newer.Intersects(strip);
+}
+
+// Once the columns are full, windows stack as cards: each new one on top,
+// covering no caption strip (past the room for that, no caption's start),
+// and every window on the screen, no taller than the room below its top
+// less 20.
+TEST(ColumnLayout, FullColumnsStackCardsThatCoverNoCaption)
+{
+    const struct {
+        float width, height;
+        int windows;
+        std::vector<int> rows; // taken in turn
+        int whole;             // how many windows keep their whole caption strip clear
+    } cases[] = {
+        {1024, 768, 40, {1}, 26},
+        {1024, 768, 16, {1, 4, 16}, 16},
+        {1024, 768, 40, {64}, 40},
+        {1280, 1024, 40, {1, 2}, 40},
+        {1280, 1024, 40, {4, 64}, 40},
+        {1280, 1024, 25, {1, 17, 6, 64, 3}, 25}, // the demo, vmstat, iostat, node, statsd
+    };
+    for (const auto& c : cases) {
+        Column column(c.width, c.height);
+        std::vector<int> keys;
+        for (int i = 0; i < c.windows; i++)
+            keys.push_back(column.Open(c.rows[size_t(i) % c.rows.size()]));
+        const std::string what = std::to_string(int(c.width)) + "x" +
+                                 std::to_string(int(c.height)) + ", " + std::to_string(c.windows) +
+                                 " windows";
+        for (size_t i = 0; i < keys.size(); i++) {
+            const BRect frame = column.frames[keys[i]];
+            EXPECT_TRUE(column.screen.Contains(frame.LeftTop())) << what << ": " << i;
+            EXPECT_LE(frame.bottom, column.screen.bottom - 20 + 1e-3) << what << ": " << i;
+            EXPECT_GE(frame.Height(), ColumnLayout::kLeastHeight - 1e-3) << what << ": " << i;
+            for (size_t j = i + 1; j < keys.size(); j++) {
+                EXPECT_FALSE(CoversCaption(column.frames[keys[j]], frame, j >= size_t(c.whole)))
+                    << what << ": window " << j << " covers the caption of " << i;
+            }
+        }
+    }
+}
+
+// A card lands on a window 24 px below its top, and one that lands on a
+// window above another stops short of that one's caption.
+TEST(ColumnLayout, ACardLandsOnAWindowBelowItsCaption)
 {
     Column column(1024, 768); // two columns of three steps
     for (int i = 0; i < 6; i++)
         column.Open(1);
-    const int seventh = column.Open(1);
-    ExpectAt(column.frames[seventh], OldPlace(1024, 768, 0));
-    const int eighth = column.Open(16);
-    EXPECT_TRUE(column.screen.Contains(column.frames[eighth].LeftTop()));
+    const BRect first = column.frames[1];
+    const BRect second = column.frames[2];
+    const int card = column.Open(16);
+    ExpectAt(column.frames[card], BPoint(first.left, first.top + 24));
+    EXPECT_NEAR(column.frames[card].bottom, second.top - 1, 1e-3);
+    const int next = column.Open(1);
+    ExpectAt(column.frames[next], BPoint(first.left, first.top + 48));
+    // A closed place in the grid is taken again, on top of no card's caption.
+    column.Close(3);
+    const int again = column.Open(1);
+    ExpectAt(column.frames[again], OldPlace(1024, 768, 2));
 }
 
 } // namespace

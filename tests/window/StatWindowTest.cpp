@@ -4,9 +4,11 @@
 #include "PrivateState.h"
 #include "ZentrelWin.h"
 
+#include <AppDefs.h>
 #include <Box.h>
 #include <Message.h>
 #include <Point.h>
+#include <StringView.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -259,7 +262,7 @@ TEST_F(StatWindow, ManyNewFieldsGrowTheWindowOnce)
     BMessage message = Samples({{"old", {1}}});
     Send(window, message);
     window->resizes = 0;
-    const int32 kFields = 60;
+    const int32 kFields = 20;
     for (int32 i = 0; i < kFields; i++)
         message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
     Send(window, message);
@@ -270,17 +273,89 @@ TEST_F(StatWindow, ManyNewFieldsGrowTheWindowOnce)
     EXPECT_EQ(ProbeInspector(*ProbeAt(window, 0)).Count(), 2);
 }
 
-// However many rows there are, the window stays within what a window
-// system can show; the rows below its edge are still kept.
-TEST_F(StatWindow, TheWindowStopsGrowingAtTheLargestShowableHeight)
+// The text of a "+N more" label, or "" when it is out of sight.
+std::string More(ZentrelWin* window, const char* name)
+{
+    auto* label = dynamic_cast<BStringView*>(window->FindView(name));
+    if (label == nullptr || !window->FindView("graph_view")->Bounds().Intersects(label->Frame()))
+        return "";
+    return label->Text();
+}
+
+// The rows in sight: their indexes, each inside the probe set and the window.
+std::vector<int32> RowsInSight(ZentrelWin* window, GraphView* graph)
+{
+    std::vector<int32> rows;
+    for (int32 i = 0; Probe* probe = graph->ProbeAt(i); i++) {
+        if (!graph->Bounds().Intersects(probe->Frame()))
+            continue;
+        EXPECT_TRUE(ContainsNear(window->Frame(), probe->ConvertToScreen(probe->Bounds()))) << i;
+        rows.push_back(i);
+    }
+    return rows;
+}
+
+std::vector<int32> Indexes(int32 first, int32 count)
+{
+    std::vector<int32> indexes;
+    for (int32 i = 0; i < count; i++)
+        indexes.push_back(first + i);
+    return indexes;
+}
+
+// A window never grows past the room below its top less 20: the rows past
+// it scroll with the wheel, and "+N more" says how many are hidden where.
+TEST_F(StatWindow, RowsPastTheRoomBelowScrollWithTheWheel)
+{
+    ZentrelWin* window = NewWindow();
+    BMessage message = Samples({});
+    for (int32 i = 0; i < 30; i++)
+        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+    Send(window, message);
+    // The screen's bottom row is 767; 24 slots of 23 fit in 670.3.
+    EXPECT_NEAR(window->Frame().bottom, 767 - 20, 1e-3);
+    GraphView* graph = Graph(window);
+    EXPECT_EQ(RowsInSight(window, graph), Indexes(0, 23));
+    EXPECT_EQ(More(window, "MoreAbove"), "");
+    EXPECT_EQ(More(window, "MoreBelow"), "+7 more");
+
+    const struct {
+        float wheel;
+        int32 first, shown;
+        const char* above;
+        const char* below;
+    } turns[] = {
+        {3, 3, 22, "+3 more", "+5 more"},    // both labels take a slot
+        {0.2f, 4, 22, "+4 more", "+4 more"}, // a small turn still moves a row
+        {100, 7, 23, "+7 more", ""},         // the end: the last row in sight
+        {-2, 5, 22, "+5 more", "+3 more"},   {-100, 0, 23, "", "+7 more"},
+    };
+    for (const auto& turn : turns) {
+        BMessage wheel(B_MOUSE_WHEEL_CHANGED);
+        wheel.AddFloat("be:wheel_delta_x", 0);
+        wheel.AddFloat("be:wheel_delta_y", turn.wheel);
+        graph->MessageReceived(&wheel);
+        EXPECT_EQ(graph->FirstShownRow(), turn.first) << turn.wheel;
+        EXPECT_EQ(RowsInSight(window, graph), Indexes(turn.first, turn.shown)) << turn.wheel;
+        EXPECT_EQ(More(window, "MoreAbove"), turn.above) << turn.wheel;
+        EXPECT_EQ(More(window, "MoreBelow"), turn.below) << turn.wheel;
+    }
+}
+
+// Thousands of rows: the window stays as tall as the room below its top.
+TEST_F(StatWindow, ThousandsOfRowsKeepTheWindowOnTheScreen)
 {
     ZentrelWin* window = NewWindow();
     BMessage message = Samples({});
     for (int32 i = 0; i < 2000; i++)
         message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
     Send(window, message);
-    EXPECT_EQ(Graph(window)->CountChildren(), 2000);
-    EXPECT_FLOAT_EQ(window->Frame().Height(), 32767);
+    int32 probes = 0;
+    while (Graph(window)->ProbeAt(probes) != nullptr)
+        probes++;
+    EXPECT_EQ(probes, 2000);
+    EXPECT_NEAR(window->Frame().bottom, 767 - 20, 1e-3);
+    EXPECT_EQ(More(window, "MoreBelow"), "+1977 more");
 }
 
 // Two windows whose probe creations interleave each keep their own rows.

@@ -4,7 +4,9 @@
 #include "TerminalText.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,6 +73,16 @@ void Explainer::Sample(int32 probe, float value)
         window == 0 ? "" : " in window '" + fOptions.id + " " + fProbes.WindowKey(window) + "'";
     std::fprintf(fOut, "    %.7g -> %s%s\n", double(value),
                  TerminalText(fProbes.FieldName(probe)).c_str(), TerminalText(in).c_str());
+}
+
+void Explainer::Time(double seconds)
+{
+    const std::time_t whole = std::time_t(std::floor(seconds));
+    std::tm fields{};
+    localtime_r(&whole, &fields);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+    std::fprintf(fOut, "    taken at %s (%.3f s since the epoch)\n", text, seconds);
 }
 
 void Explainer::BadToken(std::string_view token)

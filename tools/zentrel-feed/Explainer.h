@@ -26,6 +26,7 @@ private:
     void Sample(int32 probe, float value) override;
     void BadToken(std::string_view token) override;
     void BadRow(const std::string& why) override;
+    void Time(double seconds) override;
     void Note(std::string_view how) override;
 
     bool ExplainInput(const std::string& input);

@@ -86,6 +86,7 @@ void Feeder::TakeLines(LineReader* reader)
         fLineNumber = reader->LineNumber();
         if (got == LineReader::Got::Line) {
             fParser.Parse(line, this);
+            EndRow();
         } else {
             fSkippedLines++;
             if (ReportsBadInput(&fLongLines))
@@ -176,7 +177,23 @@ void Feeder::Send()
     if (!fSender.Hand(&fBatch)) {
         fEnding = Ending::ViewerGone;
         ReportGone();
+    } else if (fRowTime.has_value()) {
+        fBatch->RowTime(*fRowTime); // the rest of the row goes in the next batch
     }
+}
+
+void Feeder::Time(double seconds)
+{
+    fRowTime = seconds;
+    fBatch->RowTime(seconds);
+}
+
+void Feeder::EndRow()
+{
+    if (!fRowTime.has_value())
+        return;
+    fRowTime.reset();
+    fBatch->EndRow();
 }
 
 // Sends the rest, writes everything out, and makes sure the viewer was

@@ -47,6 +47,8 @@ private:
     void Sample(int32 probe, float value) override;
     void BadToken(std::string_view token) override;
     void BadRow(const std::string& why) override;
+    void Time(double seconds) override;
+    void EndRow();
 
     void FeedInput(const std::string& input);
     void FeedFrom(int fd);
@@ -68,7 +70,8 @@ private:
     LineParser fParser;
     std::unique_ptr<SampleBatch> fBatch;
     BatchSender fSender;
-    Clock::time_point fSendBy; // of the batch's first sample
+    Clock::time_point fSendBy;      // of the batch's first sample
+    std::optional<double> fRowTime; // of the line in hand
     Ending fEnding = Ending::None;
     bool fInputFailed = false;
     // The copy's reader closed: the viewer is fed to the end all the same.

@@ -20,6 +20,9 @@ public:
     virtual void BadToken(std::string_view token) = 0;
     // A data line that gives no sample at all, and why.
     virtual void BadRow(const std::string& why) = 0;
+    // When the samples of the row that follow were taken, in seconds since
+    // the epoch: the row's time column; before them.
+    virtual void Time(double) {}
     // How a line was read, before its samples; only when the parser explains.
     virtual void Note(std::string_view) {}
 };

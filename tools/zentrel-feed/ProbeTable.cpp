@@ -32,7 +32,8 @@ int32 ProbeTable::Find(std::string_view key, std::string_view name)
     const auto taken = [&] {
         return fTakenFields.count(key.empty() ? field : InWindow(key, field)) != 0;
     };
-    while (stat_protocol::IsReservedField(field) || taken())
+    while (stat_protocol::IsReservedField(field) || field == stat_protocol::kSampleTimeField ||
+           taken())
         field += '_';
     if (field.size() > wire::kMaxNameLength)
         return kNoProbe;

@@ -2,7 +2,7 @@
 // appearance, with the float field that carries each in a 'stat' message.
 //
 // A name that the message itself uses ("id", "pulse_rate",
-// "window_position") gets a '_' appended, so that vmstat's "id" column stays
+// "window_position", "sample_time") gets a '_' appended, so that vmstat's "id" column stays
 // a probe, and more when another name has that field already, so that no two
 // probes share a field; a name that no field can carry (a NUL byte inside, or longer than
 // the wire format allows) gets no probe.

@@ -11,6 +11,7 @@ namespace {
 
 using stat_protocol::kIdField;
 using stat_protocol::kPulseRateField;
+using stat_protocol::kSampleTimeField;
 using stat_protocol::kWindowPositionField;
 
 // A field's header, item size (or value length) and name; its values come
@@ -42,13 +43,21 @@ size_t SampleBatch::EmptyBytes(const std::string& id)
     return wire::kHeaderSize + FieldBytes(kIdField, id.size() + 1) + kSettingsBytes;
 }
 
+void SampleBatch::RowTime(double seconds)
+{
+    fTimed = true;
+    fRowTime = seconds;
+    fRow++;
+}
+
 bool SampleBatch::Add(const ProbeTable& probes, int32 probe, float value)
 {
     if (size_t(probe) >= fFields.size())
         fFields.resize(size_t(probe) + 1);
     Field& field = fFields[size_t(probe)];
     // The value, and the field when this is its first, and its window's
-    // message when this is the window's first.
+    // message when this is the window's first, and the row's time when this
+    // is the row's first sample in the window.
     size_t more = sizeof(float);
     if (field.values.empty()) {
         if (field.name.empty()) {
@@ -62,11 +71,20 @@ bool SampleBatch::Add(const ProbeTable& probes, int32 probe, float value)
             window.id = field.window == 0 ? fId : fId + " " + probes.WindowKey(field.window);
         more = FieldBytes(field.name, sizeof(float)) +
                (window.fields == 0 ? EmptyBytes(window.id) : 0);
-        if (fBytes + more > fMaxBytes)
-            return false;
-        window.fields++;
-    } else if (fBytes + more > fMaxBytes) {
+    }
+    Window* stamped = nullptr;
+    if (fTimed && fWindows[size_t(field.window)].row != fRow) {
+        stamped = &fWindows[size_t(field.window)];
+        more +=
+            stamped->times.empty() ? FieldBytes(kSampleTimeField, sizeof(double)) : sizeof(double);
+    }
+    if (fBytes + more > fMaxBytes)
         return false;
+    if (field.values.empty())
+        fWindows[size_t(field.window)].fields++;
+    if (stamped != nullptr) {
+        stamped->times.push_back(fRowTime);
+        stamped->row = fRow;
     }
     fBytes += more;
     field.values.push_back(value);
@@ -83,8 +101,12 @@ std::vector<BMessage> SampleBatch::Take()
         if (window.fields > 0) {
             messages.emplace_back(stat_protocol::kStatCode);
             messages.back().AddString(kIdField, window.id.c_str());
+            for (double time : window.times)
+                messages.back().AddDouble(kSampleTimeField, time);
         }
         window.fields = 0;
+        window.times.clear();
+        window.row = -1;
     }
     for (Field& field : fFields) {
         if (field.values.empty())
@@ -96,6 +118,7 @@ std::vector<BMessage> SampleBatch::Take()
     }
     fCount = 0;
     fBytes = 0;
+    fTimed = false;
     return messages;
 }
 

@@ -2,7 +2,7 @@
 // them, one per window with samples (the feed's own, "<id>", and with
 // --window-per-key one per key, "<id> <key>"): "id", then one float field
 // per probe with samples, in probe order, each holding its samples in input
-// order.
+// order; and a double "sample_time" of the rows' times when they have them.
 //
 // The batch knows the flattened size of its messages as they grow, so that
 // the caller can send before a sample would take them past `maxBytes` (the
@@ -36,7 +36,12 @@ public:
 
     SampleBatch(std::string id, size_t maxBytes);
 
-    // Adds a sample, unless it would take the message past its limit.
+    // The samples added from now on, until EndRow, are of one row, taken at
+    // `seconds` since the epoch: each window they go to has that time once
+    // more in its "sample_time".
+    void RowTime(double seconds);
+    void EndRow() { fTimed = false; }
+    // Adds a sample, unless it would take the messages past their limit.
     bool Add(const ProbeTable& probes, int32 probe, float value);
 
     size_t Count() const { return fCount; }
@@ -54,8 +59,10 @@ private:
     };
     struct Window {
         std::string id;
-        size_t fields = 0;  // with samples
-        size_t message = 0; // its place among the messages, while they are made
+        size_t fields = 0;         // with samples
+        std::vector<double> times; // of its rows, when they have times
+        int64 row = -1;            // the last row that added a time
+        size_t message = 0;        // its place among the messages, while they are made
     };
     static constexpr size_t kNoMessage = size_t(-1);
 
@@ -68,6 +75,9 @@ private:
     std::vector<Window> fWindows; // by window
     size_t fCount = 0;
     size_t fBytes = 0;
+    bool fTimed = false; // a row with a time is being added
+    double fRowTime = 0;
+    int64 fRow = 0;
 };
 
 } // namespace tools::feed

@@ -1,5 +1,9 @@
 #include "TableRows.h"
 
+#include "Number.h"
+
+#include <chrono>
+
 namespace tools::feed {
 
 namespace {
@@ -116,10 +120,13 @@ void TableRows::MatchedRow(std::span<const RowCell> row, std::string_view label,
     fKey.clear();
     std::string times;
     for (size_t i = 0; i < row.size(); i++) {
-        if (header.KindOf(fColumns[i]) == TableHeader::Column::Key)
+        if (header.KindOf(fColumns[i]) == TableHeader::Column::Key) {
             AppendPart(row[i].text, fWindowPerKey ? &fKey : &fPrefix);
-        else if (fExplain && header.KindOf(fColumns[i]) == TableHeader::Column::Time)
-            times += " " + std::to_string(fColumns[i] + 1);
+        } else if (header.KindOf(fColumns[i]) == TableHeader::Column::Time) {
+            AddTime(row[i]);
+            if (fExplain)
+                times += " " + std::to_string(fColumns[i] + 1);
+        }
     }
     if (fExplain) {
         Note("a row under the header of " + std::to_string(header.Count()) + " names" +
@@ -128,6 +135,7 @@ void TableRows::MatchedRow(std::span<const RowCell> row, std::string_view label,
                  (times.empty() ? "" : ", a time in column" + times),
              sink);
     }
+    SendTime(sink);
     for (size_t i = 0; i < row.size(); i++) {
         const size_t column = fColumns[i];
         if (header.KindOf(column) == TableHeader::Column::Value)
@@ -141,6 +149,10 @@ void TableRows::PositionalRow(std::span<const RowCell> row, std::string_view lab
     Note(label.empty() ? "a row without a header, named by position"
                        : "a row without a header, named by its label and position",
          sink);
+    for (const RowCell& cell : row)
+        if (cell.kind == RowCell::Kind::Time)
+            AddTime(cell);
+    SendTime(sink);
     size_t column = 0;
     for (const RowCell& cell : row) {
         if (cell.kind != RowCell::Kind::Time) {
@@ -148,6 +160,32 @@ void TableRows::PositionalRow(std::span<const RowCell> row, std::string_view lab
             column++;
         }
     }
+}
+
+// A time cell, or a number in a time's column.
+void TableRows::AddTime(const RowCell& cell)
+{
+    double seconds;
+    TimeParts parts;
+    if (cell.kind == RowCell::Kind::Number && EpochSeconds(Unquoted(cell.text), &seconds))
+        fEpoch = seconds;
+    else if (cell.kind == RowCell::Kind::Time && ParseTimeText(Unquoted(cell.text), &parts))
+        fTimeParts.Merge(parts);
+}
+
+// The time the row's cells gave, if any; then forgets it.
+void TableRows::SendTime(LineSink* sink)
+{
+    double seconds;
+    if (fEpoch.has_value()) {
+        sink->Time(*fEpoch);
+    } else if (fTimeParts.hasDate || fTimeParts.hasTime) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        if (fTimeParts.Seconds(std::chrono::duration<double>(now).count(), &seconds))
+            sink->Time(seconds);
+    }
+    fEpoch.reset();
+    fTimeParts = TimeParts();
 }
 
 void TableRows::Note(std::string_view text, LineSink* sink) const

@@ -14,7 +14,8 @@
 // - A row that does not match is a line of words when it holds more words
 //   than numbers (a banner, a summary) and is skipped; any other is
 //   reported and skipped, never read by position.
-// - A row without a header is read by position; times in it are skipped.
+// - A row without a header is read by position.
+// - The time cells of a row give the time of its samples (see LineSink).
 #ifndef ZENTREL_FEED_TABLE_ROWS_H
 #define ZENTREL_FEED_TABLE_ROWS_H
 
@@ -22,7 +23,9 @@
 #include "LineSink.h"
 #include "ProbeTable.h"
 #include "RowCells.h"
+#include "TimeText.h"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +65,8 @@ private:
             sink->Sample(found, cell.value);
     }
     void Note(std::string_view text, LineSink* sink) const;
+    void AddTime(const RowCell& cell);
+    void SendTime(LineSink* sink);
 
     ColumnNames* fNames;
     ProbeTable* fProbes;
@@ -69,6 +74,9 @@ private:
     std::vector<size_t> fColumns; // the header column of each cell of a matched row
     std::string fPrefix;
     std::string fKey; // of the row's window, with --window-per-key
+    // The time of the row in hand, from its time cells.
+    TimeParts fTimeParts;
+    std::optional<double> fEpoch;
     bool fWindowPerKey = false;
     bool fExplain = false;
 };

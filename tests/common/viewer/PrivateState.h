@@ -22,6 +22,7 @@ public:
     bool RangeChanged() const { return p.series.RangeChanged(); }
     uint32 Mode() const { return p.mode; }
     float Value(int32 i) const { return p.series.Sample(i); }
+    int64 Time(int32 i) const { return p.series.Times().At(i); } // ms since the epoch
     const BPolygon* Trace() const { return p.trace; }
     std::vector<BPoint> TracePoints() const
     {

@@ -125,6 +125,7 @@ struct ProbeState {
     int32 count = 0;
     uint64 checksum = 0; // as CountingChecksum
     std::vector<float> first;
+    std::vector<int64> firstTimes; // ms since the epoch
 };
 
 class FeedEndToEnd : public AppFixture {
@@ -184,8 +185,10 @@ protected:
             state.count = in.Count();
             for (int32 i = 0; i < in.Count(); i++) {
                 state.checksum += uint64(i + 1) * uint64(in.Value(i));
-                if (i < 8)
+                if (i < 8) {
                     state.first.push_back(in.Value(i));
+                    state.firstTimes.push_back(in.Time(i));
+                }
             }
             probes.push_back(state);
         }
@@ -453,6 +456,25 @@ TEST_F(FeedEndToEnd, RealToolsLandUnderTheirHeadersNames)
         EXPECT_EQ(got, firsts) << tool.command << ":\n" << text;
     }
     EXPECT_GT(ran, 0) << "none of the tools is installed";
+}
+
+// A time column gives the samples their times, row by row, in the viewer.
+TEST_F(FeedEndToEnd, TimeColumnsAreTheSamplesTimes)
+{
+    const std::string input = File("times.csv", "time,temp,hum\n"
+                                                "2026-12-24T10:00:00Z,21.5,40\n"
+                                                "2026-12-24T10:00:01.5Z,22,\n"
+                                                "2026-12-24T11:00:02+01:00,22.5,41\n");
+    EXPECT_EQ(RunFeeder({"--no-start", "--id", "timed", input}), 0) << Log();
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("timed") == 5; }));
+    const std::vector<ProbeState> probes = Probes("timed");
+    ASSERT_EQ(probes.size(), 2u) << "the time is no probe";
+    constexpr int64 kTen = 1798106400000; // 2026-12-24T10:00:00Z
+    EXPECT_EQ(probes[0].name, "temp");
+    EXPECT_EQ(probes[0].firstTimes, (std::vector<int64>{kTen, kTen + 1500, kTen + 2000}));
+    EXPECT_EQ(probes[1].name, "hum");
+    EXPECT_EQ(probes[1].first, (std::vector<float>{40, 41}));
+    EXPECT_EQ(probes[1].firstTimes.back(), kTen + 2000);
 }
 
 // Each device a window of its own, its probes named by the columns alone;

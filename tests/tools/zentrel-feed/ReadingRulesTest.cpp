@@ -105,6 +105,68 @@ TEST(ReadingRules, TimesAndDates)
     EXPECT_FALSE(IsTimeName("uptime"));
 }
 
+// What a time column says, in seconds since the epoch: dates and times as
+// written, a time of day on the day nearest to now.
+TEST(ReadingRules, TheTimesOfTimeCells)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    constexpr double kNow = 1706738936; // 2024-01-31T22:08:56Z
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"2024-01-31T22:08:56Z", kNow},
+        {"2024-01-31T23:08:56+01:00", kNow},
+        {"2024-01-31 22:08:56.25", kNow + 0.25},
+        {"2024-01-31", kNow - (22 * 3600 + 8 * 60 + 56)},
+        {"01/31/24", kNow - (22 * 3600 + 8 * 60 + 56)},
+        {"31.01.2024", kNow - (22 * 3600 + 8 * 60 + 56)},
+        {"22:08:56", kNow},
+        {"10:08:56 PM", kNow},
+        {"12:08:56 AM", kNow + 2 * 3600},           // nearer tomorrow than today
+        {"00:10:00", kNow + 2 * 3600 + 1 * 60 + 4}, // after midnight, tomorrow
+    };
+    for (const auto& [text, expected] : cases) {
+        TimeParts parts;
+        double seconds = 0;
+        ASSERT_TRUE(ParseTimeText(text, &parts)) << text;
+        ASSERT_TRUE(parts.Seconds(kNow, &seconds)) << text;
+        EXPECT_DOUBLE_EQ(seconds, expected) << text;
+    }
+    TimeParts date, time;
+    ASSERT_TRUE(ParseTimeText("2024-01-30", &date) && ParseTimeText("12:00", &time));
+    date.Merge(time);
+    double seconds = 0;
+    ASSERT_TRUE(date.Seconds(kNow, &seconds));
+    EXPECT_DOUBLE_EQ(seconds, kNow - 86400 - (10 * 3600 + 8 * 60 + 56));
+    for (const auto& [text, expected] : std::vector<std::pair<const char*, double>>{
+             {"1706738936", kNow}, {"1706738936250", kNow + 0.25}, {"+1.5", 1.5}}) {
+        ASSERT_TRUE(EpochSeconds(text, &seconds)) << text;
+        EXPECT_DOUBLE_EQ(seconds, expected) << text;
+    }
+    EXPECT_FALSE(EpochSeconds("12ab", &seconds));
+}
+
+// The time of a row comes before its samples, once.
+TEST(ReadingRules, TimesGoWithTheirRows)
+{
+    class Timing : public LineSink {
+    public:
+        void Sample(int32, float value) override { text += " " + std::to_string(int(value)); }
+        void Time(double seconds) override { text += " @" + std::to_string(int64(seconds)); }
+        void BadToken(std::string_view) override { text += " !"; }
+        void BadRow(const std::string&) override { text += " !row"; }
+        std::string text;
+    };
+    setenv("TZ", "UTC", 1);
+    tzset();
+    ProbeTable probes;
+    LineParser parser(&probes, LineFormat::Detect, {});
+    Timing sink;
+    for (const char* line : {"ts,cpu,mem", "1706738936,1,2", "", "date,time,load",
+                             "2024-01-31,22:08:56,3", "", "2024-01-31T22:08:57Z 4", "5 6"})
+        parser.Parse(line, &sink);
+    EXPECT_EQ(sink.text, " @1706738936 1 2 @1706738936 3 @1706738937 4 5 6");
+}
+
 // Every sample of a stored output, by probe name; bad tokens and rows
 // counted under "!".
 tool_output::Samples ParsedFile(const std::string& name)

@@ -55,6 +55,36 @@ TEST(SampleBatch, OneFieldPerProbeInProbeOrder)
     EXPECT_EQ(batch.Bytes(), 0u);
 }
 
+// Each row's time once in each window it adds to, counted in the size.
+TEST(SampleBatch, RowTimes)
+{
+    ProbeTable probes;
+    const int32 a = probes.Find("a"), b = probes.Find("b"), sda = probes.Find("sda", "r/s");
+    SampleBatch batch("t", 1 << 20);
+    batch.RowTime(100.5);
+    ASSERT_TRUE(batch.Add(probes, a, 1) && batch.Add(probes, b, 2) && batch.Add(probes, sda, 3));
+    batch.RowTime(101.5);
+    ASSERT_TRUE(batch.Add(probes, a, 4) && batch.Add(probes, b, 5));
+    batch.EndRow();
+    ASSERT_TRUE(batch.Add(probes, a, 6)) << "a row without a time adds none";
+    const size_t counted = batch.Bytes();
+    std::vector<BMessage> messages = batch.Take();
+    ASSERT_EQ(messages.size(), 2u);
+    std::vector<double> times[2];
+    size_t flattened = 0;
+    for (size_t m = 0; m < 2; m++) {
+        double time;
+        for (int32 i = 0; messages[m].FindDouble("sample_time", i, &time) == B_OK; i++)
+            times[m].push_back(time);
+        SampleBatch::WindowSettings{100000.0f, BPoint(40, 60)}.AddTo(&messages[m]);
+        flattened += size_t(messages[m].FlattenedSize());
+    }
+    EXPECT_EQ(times[0], (std::vector<double>{100.5, 101.5}));
+    EXPECT_EQ(times[1], (std::vector<double>{100.5}));
+    EXPECT_EQ(flattened, counted);
+    EXPECT_EQ(probes.FieldName(probes.Find("sample_time")), "sample_time_");
+}
+
 // One message per window with samples, each with its own id and fields.
 TEST(SampleBatch, AWindowPerKey)
 {

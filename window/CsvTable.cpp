@@ -1,5 +1,6 @@
 #include "CsvTable.h"
 
+#include "ClockText.h"
 #include "GraphView.h"
 #include "Probe.h"
 
@@ -30,9 +31,12 @@ std::string CsvTable::FromProbes(GraphView* probes)
     }
     std::string table;
     int32 rows = 0;
+    std::vector<TimeCodec::Cursor> times;
     for (size_t c = 0; c < columns.size(); c++) {
-        table += (c > 0 ? "," : "") + Field(columns[c]->Name());
+        const std::string name = columns[c]->Name();
+        table += (c > 0 ? "," : "") + Field(name + ".time") + "," + Field(name);
         rows = std::max(rows, columns[c]->CountSamples());
+        times.emplace_back(columns[c]->Samples().Times(), 0);
     }
     table += "\n";
     for (int32 row = 0; row < rows; row++) {
@@ -42,7 +46,10 @@ std::string CsvTable::FromProbes(GraphView* probes)
             if (row < columns[c]->CountSamples()) {
                 char number[32];
                 snprintf(number, sizeof number, "%.9g", double(columns[c]->Sample(row)));
-                table += number;
+                table += ClockText::Iso(times[c].Time()) + "," + number;
+                times[c].Next();
+            } else {
+                table += ",";
             }
         }
         table += "\n";

@@ -163,7 +163,8 @@ TEST_F(DesktopOnXvfb, TheReadoutShowsTheSampleUnderThePointer)
 
 TEST_F(DesktopOnXvfb, TheMenuSavesTheSamplesAndClosesTheWindow)
 {
-    Send({"id=menu", "a=1.5,2,3", "b=4,-5"});
+    Send({"id=menu", "a=1.5,2,3", "b=4,-5",
+          "sample_time:double=1766617200.25,1766617200.5,1766617201"});
     const XWindowInfo window = WaitForWindow("menu", 155);
     const int x = window.x + kTraceLeft + 100;
     const int y = window.y + kTraceTop + 40;
@@ -173,7 +174,12 @@ TEST_F(DesktopOnXvfb, TheMenuSavesTheSamplesAndClosesTheWindow)
     Save(fX->Capture(), "viewer-context-menu.png");
     fX->Click(menu->x + menu->width / 2, menu->y + kSaveCsvEntry);
     ASSERT_TRUE(WaitFor([&] { return Saved().size() == 1; }));
-    EXPECT_EQ(ReadFile(Saved()[0]), "a,b\n1.5,4\n2,-5\n3,\n");
+    // The viewer runs in UTC (see ViewerOnXvfb.h).
+    EXPECT_EQ(ReadFile(Saved()[0]),
+              "a.time,a,b.time,b\n"
+              "2025-12-24T23:00:00.250+00:00,1.5,2025-12-24T23:00:00.500+00:00,4\n"
+              "2025-12-24T23:00:00.500+00:00,2,2025-12-24T23:00:01.000+00:00,-5\n"
+              "2025-12-24T23:00:01.000+00:00,3,,\n");
     // Its path on standard output.
     EXPECT_NE(ReadFile((fRuntime / "zentrel.log").string()).find(Saved()[0].string()),
               std::string::npos);

@@ -36,7 +36,7 @@ protected:
         std::filesystem::create_directory(Documents());
         fEnvironment = {"DISPLAY=" + fServer.Name(), "KIT_DISPLAY=sdl",
                         "KIT_RUNTIME_DIR=" + fRuntime.string(),
-                        "WAYLAND_DISPLAY=", "XDG_DOCUMENTS_DIR=" + Documents().string(),
+                        "WAYLAND_DISPLAY=", "XDG_DOCUMENTS_DIR=" + Documents().string(), "TZ=UTC",
                         // The viewer is stopped by a signal; its leaks are not this test's.
                         "ASAN_OPTIONS=detect_leaks=0"};
         fX = std::make_unique<XWindowReader>(fServer.Name());

@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "ColumnLayout.h"
 #include "ReadFile.h"
+#include "ViewerClock.h"
 
 #include "kit/backend/headless/HeadlessDisplay.h"
 #include "kit/private/interface/MenuView.h"
@@ -149,6 +150,9 @@ TEST_F(Desktop, RestingThePointerShowsTheReadoutUntilItLeaves)
 
 TEST_F(Desktop, TheMenuSavesTheSamplesAndClosesTheWindow)
 {
+    setenv("TZ", "Europe/Zurich", 1);
+    tzset();
+    ViewerClock::Set(1766617200250); // 2025-12-24T23:00:00.250Z
     BMessage message = Samples("save/me", "first", {1.5f, -2, 1e-7f});
     message.AddFloat("second, quoted", 42);
     // Names a spreadsheet would run as formulas.
@@ -162,8 +166,13 @@ TEST_F(Desktop, TheMenuSavesTheSamplesAndClosesTheWindow)
     const fs::path csv = Saved()[0];
     EXPECT_EQ(csv.filename().string().rfind("zentrel-save_me-", 0), 0u) << csv;
     EXPECT_EQ(csv.extension(), ".csv");
-    EXPECT_EQ(ReadFile(csv), "first,\"second, quoted\",'=1+2,'+x,'-y,\"'@z,w\"\n"
-                             "1.5,42,7,7,7,7\n-2,,,,,\n1.00000001e-07,,,,,\n");
+    const std::string t = "2025-12-25T00:00:00.250+01:00";
+    EXPECT_EQ(ReadFile(csv),
+              "first.time,first,\"second, quoted.time\",\"second, quoted\","
+              "'=1+2.time,'=1+2,'+x.time,'+x,'-y.time,'-y,\"'@z,w.time\",\"'@z,w\"\n" +
+                  t + ",1.5," + t + ",42," + t + ",7," + t + ",7," + t + ",7," + t + ",7\n" + t +
+                  ",-2,,,,,,,,,,\n" + t + ",1.00000001e-07,,,,,,,,,,\n");
+    ViewerClock::Set(0);
 
     ChooseFromMenu(window, 1);
     ASSERT_TRUE(WaitFor([&] { return Saved().size() == 2; }));

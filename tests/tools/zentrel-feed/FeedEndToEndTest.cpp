@@ -3,6 +3,8 @@
 // the application and window locked, and against the real zentrel program.
 #include "AppFixture.h"
 #include "ChildProcess.h"
+#include "CsvTable.h"
+#include "GraphView.h"
 #include "ReadFile.h"
 #include "TemporaryDirectory.h"
 #include "ToolOutput.h"
@@ -307,6 +309,35 @@ TEST_F(FeedEndToEnd, FilesInTurnWithNamesAndWindowSettings)
     EXPECT_EQ(window->Frame().LeftTop(), BPoint(40, 60));
     EXPECT_EQ(window->PulseRate(), 200000);
     window->Unlock();
+}
+
+// A window's saved table, times and all, fed back gives every sample again.
+TEST_F(FeedEndToEnd, ASavedTableFedBackGivesTheSamplesWithoutTheirTimes)
+{
+    BMessage message = Stat("saved");
+    for (float v : {1.5f, 2.0f, 3.0f})
+        message.AddFloat("a", v);
+    for (float v : {4.0f, -5.0f})
+        message.AddFloat("b, quoted", v);
+    for (double t : {1766617200.25, 1766617200.5, 1766617201.0})
+        message.AddDouble("sample_time", t);
+    Post(message);
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("saved") == 5; }));
+    ZentrelWin* window = LockedWindow("saved");
+    ASSERT_NE(window, nullptr);
+    const std::string table =
+        CsvTable::FromProbes(dynamic_cast<GraphView*>(window->FindView("graph_view")));
+    window->Unlock();
+    ASSERT_NE(table.find(".time"), std::string::npos) << table;
+
+    EXPECT_EQ(RunFeeder({"--no-start", "--id", "back", File("saved.csv", table)}), 0) << Log();
+    ASSERT_TRUE(WaitFor([&] { return SamplesOf("back") == 5; })) << Log();
+    const std::vector<ProbeState> probes = Probes("back");
+    ASSERT_EQ(probes.size(), 2u) << table;
+    EXPECT_EQ(probes[0].name, "a");
+    EXPECT_EQ(probes[0].first, (std::vector<float>{1.5f, 2, 3}));
+    EXPECT_EQ(probes[1].name, "b, quoted");
+    EXPECT_EQ(probes[1].first, (std::vector<float>{4, -5}));
 }
 
 TEST_F(FeedEndToEnd, BadTokensAreCountedAndReportedSparingly)

@@ -80,6 +80,8 @@ bool Series::GrowBuffer(int32 needed)
             return false;
         wanted *= 2;
     }
+    if (!envelope.Reserve(wanted))
+        return false;
     void* grown = realloc(values, size_t(wanted) * sizeof(float));
     if (grown == nullptr)
         return false;

@@ -13,10 +13,12 @@
 #ifndef ZENTREL_SERIES_H
 #define ZENTREL_SERIES_H
 
+#include "Envelope.h"
 #include "TimeCodec.h"
 
 #include <SupportDefs.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -55,6 +57,10 @@ public:
     bool RangeChanged() const { return range_changed; }
     void RangeShown() { range_changed = false; }
 
+    // The min..max of samples begin .. end - 1 (NaN left out), at a cost
+    // of the blocks of the envelope it touches.
+    Envelope::Range Span(int32 begin, int32 end) const { return envelope.Of(values, begin, end); }
+
     // The samples' times; Times().At(i) is sample i's.
     const TimeCodec& Times() const { return times; }
     // When the last run arrived (its last sample's time); 0 before any.
@@ -91,6 +97,7 @@ private:
     float max_value;
     bool range_changed = false;
     TimeCodec times;
+    Envelope envelope;
 
     // The intervals between the last runs, oldest overwritten first.
     static constexpr int32 kIntervals = 32;
@@ -128,21 +135,32 @@ inline bool Series::Store(float value, int64 time)
     return true;
 }
 
+// The samples go in by the envelope's blocks: the min..max of each part
+// widens the range and the block alike.
 inline void Series::StoreValues(const float* run, int32 n)
 {
-    for (int32 j = 0; j < n; j++) {
-        const float value = run[j];
-        if (value > max_value) {
-            max_value = value;
+    while (n > 0) {
+        const int32 part = std::min(n, Envelope::kBlock - count % Envelope::kBlock);
+        Envelope::Range range;
+        for (int32 j = 0; j < part; j++) {
+            const float value = run[j];
+            range.min = value < range.min ? value : range.min;
+            range.max = value > range.max ? value : range.max;
+            values[count + j] = value;
+        }
+        if (range.max > max_value) {
+            max_value = range.max;
             range_changed = true;
         }
-        if (value < min_value) {
-            min_value = value;
+        if (range.min < min_value) {
+            min_value = range.min;
             range_changed = true;
         }
-        values[count + j] = value;
+        envelope.Append(range, part);
+        count += part;
+        run += part;
+        n -= part;
     }
-    count += n;
     BufferCare();
 }
 

@@ -1,0 +1,61 @@
+// Envelope: the smallest and largest sample of every block of 64 samples,
+// of every 4096, every 262144 and every 16777216, kept as the samples
+// arrive, so that the min..max of any span of a series costs at most
+// 2 x 63 looks at each level instead of one per sample. NaN samples are
+// left out: a span of NaN alone has no min..max.
+#ifndef ZENTREL_ENVELOPE_H
+#define ZENTREL_ENVELOPE_H
+
+#include <SupportDefs.h>
+
+#include <cfloat>
+#include <vector>
+
+class Envelope {
+public:
+    struct Range {
+        float min = FLT_MAX;
+        float max = -FLT_MAX;
+
+        bool Empty() const { return !(min <= max); }
+        void Add(float value)
+        {
+            if (value < min)
+                min = value;
+            if (value > max)
+                max = value;
+        }
+        void Add(const Range& other)
+        {
+            if (other.Empty())
+                return;
+            Add(other.min);
+            Add(other.max);
+        }
+    };
+
+    static constexpr int32 kBlock = 64; // samples in a block of the first level
+
+    // Room for the blocks of `samples` samples; false when there is no memory for it.
+    bool Reserve(int32 samples);
+    // Takes n more samples whose min..max is `part`; they stay within one
+    // block: n <= kBlock - Count() % kBlock (room for them reserved).
+    void Append(const Range& part, int32 n);
+    int32 Count() const { return count; }
+    // The min..max of values[begin .. end - 1]; `values` are the samples appended.
+    Range Of(const float* values, int32 begin, int32 end) const;
+
+private:
+    static constexpr int32 kLevels = 4;
+    static constexpr int32 kShift = 6; // kBlock blocks of a level make one of the next
+    static_assert(kBlock == 1 << kShift);
+
+    void Complete(int32 level);
+    Range Span(const float* values, int32 level, int32 begin, int32 end) const;
+
+    std::vector<Range> blocks[kLevels]; // the complete blocks of each level
+    Range filling[kLevels];             // the block of each level that samples fill now
+    int32 count = 0;
+};
+
+#endif

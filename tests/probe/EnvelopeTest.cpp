@@ -1,0 +1,74 @@
+#include "Series.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+// The envelope's min..max of random spans, at every level, equals a plain
+// scan of the same samples, NaN left out of both.
+TEST(Envelope, EverySpanEqualsABruteForceScan)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-1000, 1000);
+    std::uniform_int_distribution<int32> runLength(1, 700);
+    Series series(16);
+    std::vector<float> samples;
+    const int32 total = 600000; // past the third level's first block (262144)
+    while (int32(samples.size()) < total) {
+        std::vector<float> run(size_t(runLength(random)));
+        for (float& v : run)
+            v = random() % 50 == 0 ? std::numeric_limits<float>::quiet_NaN() : value(random);
+        series.AddRun(run.data(), int32(run.size()), int64(samples.size()));
+        samples.insert(samples.end(), run.begin(), run.end());
+    }
+    const int32 n = int32(samples.size());
+    ASSERT_EQ(series.Count(), n);
+    std::uniform_int_distribution<int32> index(0, n);
+    for (int32 trial = 0; trial < 3000; trial++) {
+        int32 begin = index(random), end = index(random);
+        if (trial % 3 == 0)
+            end = std::min(n, begin + trial % 200); // short spans too
+        if (begin > end)
+            std::swap(begin, end);
+        float low = std::numeric_limits<float>::max(), high = -low;
+        bool any = false;
+        for (int32 i = begin; i < end; i++) {
+            if (std::isnan(samples[size_t(i)]))
+                continue;
+            low = std::min(low, samples[size_t(i)]);
+            high = std::max(high, samples[size_t(i)]);
+            any = true;
+        }
+        const Envelope::Range range = series.Span(begin, end);
+        ASSERT_EQ(range.Empty(), !any) << begin << ".." << end;
+        if (any) {
+            ASSERT_EQ(range.min, low) << begin << ".." << end;
+            ASSERT_EQ(range.max, high) << begin << ".." << end;
+        }
+    }
+    EXPECT_TRUE(series.Span(5, 5).Empty());
+    EXPECT_EQ(series.Span(-10, n + 10).min, series.Min()); // clamped to the samples
+}
+
+// Runs that fill the range by blocks widen it exactly as one sample at a time does.
+TEST(Envelope, RunsWidenTheRangeAsSingleSamplesDo)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> run = {nan, 5, nan, 3, 9, 9, -1};
+    Series byRun(16), bySample(16);
+    byRun.AddRun(run.data(), 1, int64(0));
+    EXPECT_FALSE(byRun.RangeChanged());
+    byRun.AddRun(run.data() + 1, int32(run.size()) - 1, int64(0));
+    for (float v : run)
+        bySample.AddValue(v);
+    EXPECT_EQ(byRun.Min(), bySample.Min());
+    EXPECT_EQ(byRun.Max(), bySample.Max());
+    EXPECT_TRUE(byRun.RangeChanged());
+}
+
+} // namespace

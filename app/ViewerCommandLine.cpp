@@ -1,5 +1,8 @@
 #include "ViewerCommandLine.h"
 
+#include "GraphView.h"
+#include "ZentrelApp.h"
+
 #include <cstdlib>
 #include <regex>
 
@@ -14,7 +17,25 @@ bool IsScreenSize(const std::string& text)
            std::stoi(match[2]) <= 16384;
 }
 
+// A whole number from 1 to `most`, digits only.
+bool IsCount(const std::string& text, long most, int32* count)
+{
+    if (text.empty() || text.size() > 7 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const long value = std::stol(text);
+    if (value < 1 || value > most)
+        return false;
+    *count = int32(value);
+    return true;
+}
+
 } // namespace
+
+ViewerCommandLine::ViewerCommandLine()
+    : fMaxWindows(ZentrelApp::kDefaultMaxWindows), fMaxProbes(GraphView::kDefaultMaxProbes)
+{
+}
 
 status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
 {
@@ -32,6 +53,15 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
             fScreen = arguments[++i];
             if (!IsScreenSize(fScreen))
                 return Fail("--screen: '" + fScreen + "' is not a size WxH, as in 1280x1024");
+        } else if (argument == "--max-windows" || argument == "--max-probes") {
+            const bool windows = argument == "--max-windows";
+            const long most = windows ? kMostWindows : kMostProbes;
+            if (i + 1 == arguments.size())
+                return Fail(argument + " needs a value");
+            const std::string& value = arguments[++i];
+            if (!IsCount(value, most, windows ? &fMaxWindows : &fMaxProbes))
+                return Fail(argument + ": '" + value + "' is not a whole number from 1 to " +
+                            std::to_string(most));
         } else {
             return Fail(argument.starts_with("-") ? "unknown option " + argument
                                                   : "unexpected argument '" + argument + "'");
@@ -56,7 +86,7 @@ status_t ViewerCommandLine::Fail(const std::string& error)
 
 const char* ViewerCommandLine::Usage()
 {
-    return "usage: zentrel [--headless] [--screen WxH]\n"
+    return "usage: zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N]\n"
            "       zentrel --help | --version\n"
            "Shows the statistics that programs send it (see zentrel-send), one window\n"
            "per client, until it is quit.\n"
@@ -64,6 +94,10 @@ const char* ViewerCommandLine::Usage()
            "  --headless    draw the windows in memory, with no display (for servers\n"
            "                and tests)\n"
            "  --screen WxH  the size of that in-memory screen (default 1024x768)\n"
+           "  --max-windows N  statistics windows open at most (default 256); messages\n"
+           "                for new ids beyond are refused\n"
+           "  --max-probes N   probes per window at most (default 512); a last row\n"
+           "                counts the names refused beyond\n"
            "  --help        show this and exit\n"
            "  --version     show the version and exit\n";
 }

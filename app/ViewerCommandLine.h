@@ -1,8 +1,10 @@
 // The command line of zentrel:
-//   zentrel [--headless] [--screen WxH] | --help | --version
+//   zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N]
+//   zentrel --help | --version
 // --headless draws the windows in memory instead of on a display; --screen
 // sets the size of that in-memory screen. Both are passed to the kit the way
-// KIT_DISPLAY=headless and KIT_SCREEN=WxH pass them.
+// KIT_DISPLAY=headless and KIT_SCREEN=WxH pass them. --max-windows and
+// --max-probes cap what senders can make the viewer hold.
 #ifndef ZENTREL_VIEWER_COMMAND_LINE_H
 #define ZENTREL_VIEWER_COMMAND_LINE_H
 
@@ -13,6 +15,8 @@
 
 class ViewerCommandLine {
 public:
+    ViewerCommandLine();
+
     // B_OK, or B_BAD_VALUE with Error() saying what is wrong.
     status_t Parse(const std::vector<std::string>& arguments);
 
@@ -21,12 +25,17 @@ public:
     bool Headless() const { return fHeadless; }
     // "WxH", or empty when not given.
     const std::string& Screen() const { return fScreen; }
+    int32 MaxWindows() const { return fMaxWindows; }
+    int32 MaxProbes() const { return fMaxProbes; }
     const std::string& Error() const { return fError; }
 
     // Sets the kit's display choice for this process.
     void Apply() const;
 
     static const char* Usage();
+
+    static constexpr long kMostWindows = 100000;
+    static constexpr long kMostProbes = 1000000;
 
 private:
     status_t Fail(const std::string& error);
@@ -35,6 +44,8 @@ private:
     bool fVersion = false;
     bool fHeadless = false;
     std::string fScreen;
+    int32 fMaxWindows;
+    int32 fMaxProbes;
     std::string fError;
 };
 

@@ -11,6 +11,14 @@
 
 const char* const kZentrelSignature = stat_protocol::kViewerSignature;
 
+int32 ZentrelApp::MaxWindows = ZentrelApp::kDefaultMaxWindows;
+
+namespace {
+
+const bigtime_t kRefusalReportPeriod = 10000000;
+
+} // namespace
+
 ZentrelApp::ZentrelApp() : BApplication(kZentrelSignature), windows(false) {}
 
 ZentrelApp::~ZentrelApp() {}
@@ -39,6 +47,10 @@ void ZentrelApp::StatMessageReceived(BMessage* message)
         return;
     }
     ZentrelWin* window = LockedWindowFor(id);
+    if (window == nullptr && windows.CountItems() >= MaxWindows) {
+        RefuseNewWindow();
+        return;
+    }
     if (window == nullptr) {
         window = new ZentrelWin(BRect(100, 100, 400, 300), id);
         windows.AddItem(window);
@@ -51,6 +63,18 @@ void ZentrelApp::StatMessageReceived(BMessage* message)
     // so the window cannot end in between.
     window->MessageReceived(message);
     window->Unlock();
+}
+
+void ZentrelApp::RefuseNewWindow()
+{
+    refused++;
+    const bigtime_t now = system_time();
+    if (refusedReported >= 0 && now - refusedReported < kRefusalReportPeriod)
+        return;
+    fprintf(stderr, "zentrel: %lld message%s for new windows refused: %d windows open\n",
+            static_cast<long long>(refused), refused == 1 ? "" : "s", int(windows.CountItems()));
+    refused = 0;
+    refusedReported = now;
 }
 
 // The registered window titled `id`, locked; no other window is touched. A

@@ -1,7 +1,9 @@
 // ZentrelApp: the application. It receives every 'stat' message, keeps a
 // registry of the statistics windows it has opened (one per client id, found
 // by the window's title through an index), opens a window the first time an
-// id is seen, and hands the message to the window.
+// id is seen, and hands the message to the window. At most MaxWindows are
+// open: a message for a new id beyond is dropped, counted and reported (the
+// first, then at most once per 10 s); a closed window frees its place.
 #ifndef ZENTREL_ZENTREL_APP_H
 #define ZENTREL_ZENTREL_APP_H
 
@@ -27,18 +29,26 @@ public:
     // registry before the application next looks a window up.
     void WindowEnded(ZentrelWin* window) override;
 
+    static constexpr int32 kDefaultMaxWindows = 256;
+    // Set before the first message, by the command line.
+    static int32 MaxWindows;
+
 private:
     friend class ZentrelAppInspector; // tests read the registry
 
     ZentrelWin* LockedWindowFor(const char* id);
     void ForgetEndedWindows();
     void Forget(const std::string& id, const ZentrelWin* window);
+    void RefuseNewWindow();
 
     // Every window the application has opened and that has not ended, in
     // order of creation; the list owns none of them.
     TypedList<ZentrelWin> windows;
     // The same windows by id, and those that have ended.
     WindowIndex index;
+    // Messages for new windows refused since the last report, and when that was.
+    int64 refused = 0;
+    bigtime_t refusedReported = -1;
 };
 
 #endif

@@ -1,3 +1,4 @@
+#include "GraphView.h"
 #include "ViewerCommandLine.h"
 #include "ZentrelApp.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
         return 0;
     }
     commandLine.Apply();
+    ZentrelApp::MaxWindows = commandLine.MaxWindows();
+    GraphView::MaxProbes = commandLine.MaxProbes();
 
     // A second launch finds the first and ends, as a normal stop does, with
     // 0; an application that cannot receive messages has failed.

@@ -2,6 +2,7 @@
 
 #include "MessageCodes.h"
 #include "Probe.h"
+#include "RefusedNames.h"
 #include "SampleTimes.h"
 #include "ViewerClock.h"
 
@@ -35,6 +36,8 @@ const float kOutOfSight = -1e4f;
 
 } // namespace
 
+int32 GraphView::MaxProbes = GraphView::kDefaultMaxProbes;
+
 GraphView::GraphView(BRect frame, const char*)
     : BView(frame, "graph_view", B_FOLLOW_NONE, B_WILL_DRAW), built_height(frame.Height()),
       height_limit(std::numeric_limits<float>::infinity())
@@ -64,18 +67,37 @@ void GraphView::StatMessageReceived(BMessage* message, BView*)
         return;
     const char* field = nullptr;
     type_code type;
-    Probe* added = nullptr;
+    const BView* added = nullptr;
     const SampleTimes times(message, ViewerClock::Now());
     for (int32 i = 0; message->GetInfo(B_FLOAT_TYPE, i, &field, &type) == B_OK; i++) {
         Probe* probe = ProbeNamed(field);
-        if (probe == nullptr)
-            probe = added = AddProbe(field);
+        if (probe == nullptr && probe_count >= MaxProbes) {
+            if (Refuse(field))
+                added = refused;
+            continue;
+        }
+        if (probe == nullptr) {
+            probe = AddProbe(field);
+            added = probe;
+        }
         AddValues(probe, message, field, times);
     }
     if (added != nullptr) {
         FitRows(added);
         SizeWindow();
     }
+}
+
+bool GraphView::Refuse(const char* name)
+{
+    const bool first = refused == nullptr;
+    if (first) {
+        refused = new RefusedNames(NextRowFrame());
+        AddChild(refused, more_above);
+        row_count++;
+    }
+    refused->Refuse(name);
+    return first;
 }
 
 // Every value of the field, in order, as one run. The values are copied
@@ -111,6 +133,7 @@ Probe* GraphView::AddProbe(const char* name)
     probe->SetViewColor(ViewColor());
     AddChild(probe, more_above); // the labels stay after the rows
     row_count++;
+    probe_count++;
     probes_by_name[name] = probe;
     return probe;
 }
@@ -164,9 +187,10 @@ void GraphView::PlaceRows()
     else if (more_above != nullptr)
         more_above->MoveTo(0, kOutOfSight);
     for (int32 c = 0, row = 0; c < CountChildren(); c++) {
-        if (Probe* probe = ProbeAt(c)) {
+        BView* child = ChildAt(c);
+        if (ProbeAt(c) != nullptr || child == refused) {
             const bool inSight = row >= first_row && row < first_row + rows;
-            probe->MoveTo(0, inSight ? kRowStep * slot++ : kOutOfSight);
+            child->MoveTo(0, inSight ? kRowStep * slot++ : kOutOfSight);
             row++;
         }
     }
@@ -214,7 +238,7 @@ BRect GraphView::NextRowFrame() const
 }
 
 // Grows the probe set downward so that the newest row lies inside it.
-void GraphView::FitRows(const Probe* last)
+void GraphView::FitRows(const BView* last)
 {
     const float bottom = last->Frame().bottom;
     if (bottom > Bounds().Height())

@@ -2,7 +2,9 @@
 // window's Probe rows, one per name of a float field seen in the window's
 // 'stat' messages, in the order the probes were created. The window grows
 // to hold the rows up to a height limit; past it the rows scroll with the
-// wheel, and "+N more" stands where rows are hidden, above or below.
+// wheel, and "+N more" stands where rows are hidden, above or below. At most
+// MaxProbes rows are probes: past them one last row counts the names
+// refused, whose values are dropped.
 #ifndef ZENTREL_GRAPH_VIEW_H
 #define ZENTREL_GRAPH_VIEW_H
 
@@ -16,6 +18,7 @@ class BBitmap;
 class BMessage;
 class BStringView;
 class Probe;
+class RefusedNames;
 class SampleTimes;
 
 class GraphView : public BView {
@@ -50,12 +53,18 @@ public:
     // The first row shown; 0 when nothing is scrolled.
     int32 FirstShownRow() const { return first_row; }
 
+    static constexpr int32 kDefaultMaxProbes = 512;
+    // Set before the first window opens, by the command line.
+    static int32 MaxProbes;
+
 private:
     Probe* ProbeNamed(const char* name);
     Probe* AddProbe(const char* name);
     void AddValues(Probe* probe, BMessage* message, const char* field, const SampleTimes& times);
+    // Counts the name in the last row; true when that row is new.
+    bool Refuse(const char* name);
     BRect NextRowFrame() const;
-    void FitRows(const Probe* last);
+    void FitRows(const BView* last);
     void SizeWindow();
     // Puts the rows shown in their places and the others out of sight.
     void PlaceRows();
@@ -66,7 +75,9 @@ private:
     // however far the probe set has grown to hold its rows.
     const float built_height;
     float height_limit;
-    int32 row_count = 0;
+    int32 row_count = 0; // the probes, and the row of refused names once there
+    int32 probe_count = 0;
+    RefusedNames* refused = nullptr;
     int32 first_row = 0;
     BStringView* more_above = nullptr; // "+N more", made when first needed
     BStringView* more_below = nullptr;

@@ -100,6 +100,15 @@ struct BMessage::Data {
 
     std::vector<MessageField> fields;
     mutable std::unordered_map<std::string, size_t> byName;
+    // Where GetInfo last found a field: reading the fields of a type one
+    // index after the other then resumes there instead of scanning from
+    // the first field each time. Fields added at the end leave it right.
+    struct Cursor {
+        type_code type = 0;
+        int32 index = -1;
+        size_t position = 0;
+    };
+    mutable Cursor cursor;
 };
 
 std::unique_ptr<BMessage::Data> BMessage::Data::Make()
@@ -122,6 +131,7 @@ void BMessage::Data::Recycle(std::unique_ptr<Data>& data)
         return;
     }
     data->fields.clear();
+    data->cursor = Cursor();
     Spare().entries.push_back(std::move(data));
 }
 
@@ -265,13 +275,17 @@ status_t BMessage::GetInfo(type_code type, int32 index, char** nameFound, type_c
 status_t BMessage::GetInfo(type_code type, int32 index, const char** nameFound,
                            type_code* typeFound, int32* countFound) const
 {
-    int32 seen = 0;
     if (fData && index >= 0) {
-        for (const MessageField& field : fData->fields) {
+        Data::Cursor& cursor = fData->cursor;
+        const bool resume = cursor.index >= 0 && cursor.type == type && cursor.index <= index;
+        int32 seen = resume ? cursor.index : 0;
+        for (size_t i = resume ? cursor.position : 0; i < fData->fields.size(); i++) {
+            const MessageField& field = fData->fields[i];
             if (!TypeMatches(type, field.Type()))
                 continue;
             if (seen++ < index)
                 continue;
+            cursor = {type, index, i};
             if (nameFound != nullptr)
                 *nameFound = field.Name().c_str();
             if (typeFound != nullptr)
@@ -342,6 +356,7 @@ status_t BMessage::RemoveName(const char* name)
         return B_NAME_NOT_FOUND;
     fData->fields.erase(fData->fields.begin() + (field - fData->fields.data()));
     fData->byName.clear();
+    fData->cursor = Data::Cursor();
     return B_OK;
 }
 

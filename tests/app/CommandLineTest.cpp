@@ -35,15 +35,32 @@ TEST(ViewerCommandLine, ReadsOptionsAndRefusesTheRest)
     EXPECT_TRUE(headless.Headless());
     EXPECT_EQ(headless.Screen(), "1280x1024");
 
+    EXPECT_EQ(plain.MaxWindows(), 256);
+    EXPECT_EQ(plain.MaxProbes(), 512);
+    ViewerCommandLine caps;
+    ASSERT_EQ(caps.Parse({"--max-windows", "3", "--max-probes", "100000"}), B_OK);
+    EXPECT_EQ(caps.MaxWindows(), 3);
+    EXPECT_EQ(caps.MaxProbes(), 100000);
+
     ViewerCommandLine asks;
     ASSERT_EQ(asks.Parse({"--version", "--help"}), B_OK);
     EXPECT_TRUE(asks.WantsHelp());
     EXPECT_TRUE(asks.WantsVersion());
 
     const std::vector<std::string> kRefused[] = {
-        {"--screen"},          {"--screen", "1280"},     {"--screen", "0x768"},
-        {"--screen", "x768"},  {"--screen", "99999x10"}, {"--screen", "1280x1024x"},
-        {"--screen", "-1x-1"}, {"--frobnicate"},         {"stray"},
+        {"--screen"},
+        {"--screen", "1280"},
+        {"--screen", "0x768"},
+        {"--screen", "x768"},
+        {"--screen", "99999x10"},
+        {"--screen", "1280x1024x"},
+        {"--screen", "-1x-1"},
+        {"--frobnicate"},
+        {"stray"},
+        {"--max-windows"},
+        {"--max-windows", "0"},
+        {"--max-probes", "1e3"},
+        {"--max-probes", "1000001"},
     };
     for (const auto& arguments : kRefused) {
         ViewerCommandLine commandLine;

@@ -1,9 +1,10 @@
 // Soak and chaos: the real application (SoakViewer) on the headless screen
 // while hostile clients do their worst (500 idle connections, stalled and
 // unfinished frames beyond the frame budget, garbage, a message with 10 000
-// fields, 1000 ids). A well-behaved client's 20 000 messages must all arrive
-// in order, the viewer's peak memory stay within kPeakBound, and SIGTERM
-// end it with status 0.
+// fields, 1000 ids against the cap of 256 windows, 100 000 distinct names
+// against a window's cap of 512 probes). A well-behaved client's 20 000
+// messages must all arrive in order, the viewer's peak memory stay within
+// kPeakBound, and SIGTERM end it with status 0.
 #include "ChildProcess.h"
 #include "ReadFile.h"
 #include "TemporaryDirectory.h"
@@ -45,8 +46,8 @@ const long kSanitizerFactor = 3;
 const long kSanitizerFactor = 1;
 #endif
 // The frame budget (256 MiB) and the one frame that may go on beyond it
-// (64 MiB), the windows of 1000 ids (about 0.45 MiB each) and of 10 000 rows
-// (80 MiB), and the program itself.
+// (64 MiB), 256 windows (about 0.45 MiB each), two of 512 rows, and the
+// program itself.
 const long kPeakBoundKb = (1024L << 10) * kSanitizerFactor;
 
 class Soak : public testing::Test {
@@ -158,27 +159,47 @@ protected:
         }
     }
 
-    // The well-behaved client; its last message opens window "marker", so
-    // that once it shows, every message before it has been handled.
+    // 100 000 distinct names for one window, 1000 a message.
+    static void SendNames()
+    {
+        BMessenger client(kSignature);
+        for (int m = 0; m < 100; m++) {
+            BMessage message('stat');
+            message.AddString("id", "names");
+            for (int i = 0; i < 1000; i++)
+                message.AddFloat(("n" + std::to_string(m * 1000 + i)).c_str(), 1);
+            EXPECT_EQ(client.SendMessage(&message), B_OK) << m;
+        }
+    }
+
+    // The well-behaved client, after its first message; the last one adds
+    // the probe "marker", which grows its window: once it has, every
+    // message before it has been handled.
     static void SendGood()
     {
         BMessenger client(kSignature);
-        for (int32 seq = 0; seq < kGoodMessages; seq++) {
+        for (int32 seq = 1; seq < kGoodMessages; seq++) {
             BMessage message('stat');
             message.AddString("id", "good");
             message.AddFloat("seq", float(seq));
+            if (seq == kGoodMessages - 1)
+                message.AddFloat("marker", 1);
             ASSERT_EQ(client.SendMessage(&message), B_OK) << seq;
         }
-        BMessage marker('stat');
-        marker.AddString("id", "marker");
-        EXPECT_EQ(client.SendMessage(&marker), B_OK);
     }
 
-    bool MarkerShown()
+    // The height of the window `title` on the screen, or -1 while it shows
+    // nowhere.
+    int HeightOf(const std::string& title)
     {
         viewer.SignalOnceCaught(SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return ReadFile(runtime + "/screen.txt").find("marker\t") != std::string::npos;
+        const std::string list = "\n" + ReadFile(runtime + "/screen.txt");
+        const size_t at = list.find("\n" + title + "\t");
+        if (at == std::string::npos)
+            return -1;
+        const size_t height = list.rfind(',', list.find('\t', at + title.size() + 2));
+        return std::atoi(list.c_str() + height + 1);
     }
 
     TemporaryDirectory directory{"zentrel-soak"};
@@ -193,11 +214,20 @@ protected:
 TEST_F(Soak, AWellBehavedClientIsServedWhileHostileOnesDoTheirWorst)
 {
     StartHostileClients();
+    // The well-behaved client's window opens before the flood of ids.
+    BMessage first('stat');
+    first.AddString("id", "good");
+    first.AddFloat("seq", 0);
+    ASSERT_EQ(BMessenger(kSignature).SendMessage(&first), B_OK);
+    int height = -1;
+    ASSERT_TRUE(WaitFor([&] { return (height = HeightOf("good")) > 0; }));
     std::thread wide(SendWideAndMany);
+    std::thread names(SendNames);
     std::thread good(SendGood);
     wide.join();
+    names.join();
     good.join();
-    ASSERT_TRUE(WaitFor([&] { return MarkerShown(); }, std::chrono::minutes(3)));
+    ASSERT_TRUE(WaitFor([&] { return HeightOf("good") > height; }, std::chrono::minutes(3)));
 
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(viewer.Stop(), 0);
@@ -205,6 +235,8 @@ TEST_F(Soak, AWellBehavedClientIsServedWhileHostileOnesDoTheirWorst)
         std::chrono::steady_clock::now() - asked);
     const std::string output = ReadFile(runtime + "/output");
     EXPECT_NE(output.find("good count=20000 ordered=yes"), std::string::npos) << output;
+    EXPECT_NE(output.find(" for new windows refused: 256 windows open\n"), std::string::npos)
+        << output;
     const size_t at = output.find("peak_kb=");
     ASSERT_NE(at, std::string::npos) << output;
     const long peakKb = std::atol(output.c_str() + at + 8);

@@ -104,6 +104,46 @@ TEST_F(Registry, AWindowThatQuitsLeavesAndItsIdOpensAFreshOne)
     app->Unlock();
 }
 
+TEST_F(Registry, NewIdsBeyondTheWindowCapAreRefusedUntilAWindowCloses)
+{
+    struct Cap {
+        const int32 kept = ZentrelApp::MaxWindows;
+        Cap() { ZentrelApp::MaxWindows = 2; }
+        ~Cap() { ZentrelApp::MaxWindows = kept; }
+    } cap;
+    testing::internal::CaptureStderr();
+    for (const char* id : {"a", "b", "c", "d", "a"})
+        Post(Stat(id, "x", 1));
+    // The second message for "a" comes last: all before it were handled.
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) {
+        if (in.CountWindows() == 0)
+            return false;
+        ZentrelWin* first = in.WindowAt(0);
+        first->Lock();
+        auto* probe = dynamic_cast<Probe*>(first->FindView("graph_view")->ChildAt(0));
+        const bool both = probe != nullptr && ProbeInspector(*probe).Count() == 2;
+        first->Unlock();
+        return both;
+    }));
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    EXPECT_EQ(Titles(in), (std::vector<std::string>{"a", "b"}));
+    ZentrelWin* b = in.WindowAt(1);
+    app->Unlock();
+    // One report for the first refusal; the next waits out its 10 s.
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string report = "zentrel: 1 message for new windows refused: 2 windows open\n";
+    EXPECT_NE(told.find(report), std::string::npos) << told;
+    EXPECT_EQ(told.find("refused"), told.rfind("refused")) << told;
+
+    ASSERT_EQ(b->PostMessage(B_QUIT_REQUESTED), B_OK);
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 1; }));
+    Post(Stat("c", "x", 1));
+    EXPECT_TRUE(Eventually([](ZentrelAppInspector& in) {
+        return Titles(in) == std::vector<std::string>{"a", "c"};
+    }));
+}
+
 // The notice of a window that ends while the application's queue is full
 // still reaches the registry.
 TEST_F(Registry, AWindowThatEndsWhileTheQueueIsFullLeaves)

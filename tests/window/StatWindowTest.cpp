@@ -2,6 +2,7 @@
 #include "GraphView.h"
 #include "MessageCodes.h"
 #include "PrivateState.h"
+#include "RefusedNames.h"
 #include "ZentrelWin.h"
 
 #include <AppDefs.h>
@@ -34,6 +35,13 @@ bool ContainsNear(BRect outer, BRect inner)
 {
     return outer.InsetByCopy(-1e-3f, -1e-3f).Contains(inner);
 }
+
+// Sets the probes a window holds at most, for one test.
+struct ProbeCap {
+    explicit ProbeCap(int32 cap) { GraphView::MaxProbes = cap; }
+    ~ProbeCap() { GraphView::MaxProbes = kept; }
+    const int32 kept = GraphView::MaxProbes;
+};
 
 // Windows built the way the application builds them, on a 1024 x 768 screen.
 class StatWindow : public testing::Test {
@@ -345,6 +353,7 @@ TEST_F(StatWindow, RowsPastTheRoomBelowScrollWithTheWheel)
 // Thousands of rows: the window stays as tall as the room below its top.
 TEST_F(StatWindow, ThousandsOfRowsKeepTheWindowOnTheScreen)
 {
+    ProbeCap cap(100000);
     ZentrelWin* window = NewWindow();
     BMessage message = Samples({});
     for (int32 i = 0; i < 2000; i++)
@@ -356,6 +365,41 @@ TEST_F(StatWindow, ThousandsOfRowsKeepTheWindowOnTheScreen)
     EXPECT_EQ(probes, 2000);
     EXPECT_NEAR(window->Frame().bottom, 767 - 20, 1e-3);
     EXPECT_EQ(More(window, "MoreBelow"), "+1977 more");
+}
+
+// Past its cap a window keeps no new name: one last row counts them, and
+// the window grows once to hold it.
+TEST_F(StatWindow, NamesBeyondTheProbeCapAreCountedInALastRow)
+{
+    ProbeCap cap(3);
+    ZentrelWin* window = NewWindow();
+    Send(window, Samples({{"a", {1}}, {"b", {2}}, {"c", {3}}, {"d", {4}}, {"e", {5, 6}}}));
+    Send(window, Samples({{"f", {7}}, {"a", {8}}, {"d", {9}}}));
+    GraphView* graph = Graph(window);
+    ASSERT_EQ(graph->CountChildren(), 4);
+    EXPECT_EQ(ProbeInspector(*ProbeAt(window, 0)).Count(), 2);
+    EXPECT_EQ(ProbeAt(window, 3), nullptr);
+    auto* row = dynamic_cast<BStringView*>(window->FindView("refused_names"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->Text(), "+3 names refused");
+    ExpectNear(row->Frame(), BRect(0, 69, 291, 89));
+    EXPECT_TRUE(ContainsNear(graph->Bounds(), row->Frame()));
+    EXPECT_NEAR(window->Frame().Height(), 107.5 + 23 * 4, 1e-3);
+}
+
+TEST(RefusedNames, CountsWithThousandsApartAndStopsAtTenThousand)
+{
+    const std::pair<size_t, const char*> cases[] = {
+        {1, "+1 name refused"},
+        {2, "+2 names refused"},
+        {999, "+999 names refused"},
+        {1000, "+1 000 names refused"},
+        {2345, "+2 345 names refused"},
+        {9999, "+9 999 names refused"},
+        {10000, "+10 000+ names refused"},
+    };
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(RefusedNames::Text(count), text);
 }
 
 // Two windows whose probe creations interleave each keep their own rows.

@@ -82,6 +82,10 @@ OptionParser FeedOptions::Parser(FeedOptions* o)
     parser.Flag("--strict", "exit with status 1 at the first bad token or line", &o->strict);
     parser.Whole("--max-line", "BYTES", "skip lines longer than this (default 1048576)", 16,
                  long(1) << 30, [o](long n) { o->maxLine = size_t(n); });
+    parser.Whole("--max-probes", "N",
+                 "names sent per window at most, the viewer's own cap; the rest are skipped as bad "
+                 "tokens (default 512)",
+                 1, 1000000, [o](long n) { o->maxProbes = int32(n); });
     parser.Whole("--batch", "SAMPLES", "send once this many samples are read (default 65536)", 1,
                  long(1) << 24, [o](long n) { o->batch = size_t(n); });
     parser.Time(

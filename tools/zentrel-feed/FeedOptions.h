@@ -19,6 +19,7 @@ struct FeedOptions {
     LineFormat format = LineFormat::Detect;
     bool strict = false;
     size_t maxLine = 1 << 20;
+    int32 maxProbes = ProbeTable::kDefaultMaxProbes; // per window
     size_t batch = 65536;
     int flushMs = 20;
     SampleBatch::WindowSettings window;

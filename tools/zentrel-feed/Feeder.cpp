@@ -21,7 +21,8 @@ const char* const kStandardInput = "-";
 
 Feeder::Feeder(const FeedOptions& options, std::unique_ptr<BMessenger> viewer, StopSignals* stops,
                size_t maxMessageBytes)
-    : fOptions(options), fStops(stops), fParser(&fProbes, options.format, options.names),
+    : fOptions(options), fStops(stops), fProbes(options.maxProbes),
+      fParser(&fProbes, options.format, options.names),
       fBatch(std::make_unique<SampleBatch>(options.id, maxMessageBytes)),
       fSender(std::move(viewer), options.window,
               std::make_unique<SampleBatch>(options.id, maxMessageBytes))

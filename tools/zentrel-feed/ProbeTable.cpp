@@ -26,6 +26,8 @@ int32 ProbeTable::Find(std::string_view key, std::string_view name)
     const auto known = fByName.find(held);
     if (known != fByName.end())
         return known->second;
+    if (Full(key))
+        return kNoProbe;
     // A reserved name, or one that an earlier name took as its field (vmstat's
     // "id" is "id_"), gets underscores until its field is a probe's own.
     std::string field(name);
@@ -42,7 +44,16 @@ int32 ProbeTable::Find(std::string_view key, std::string_view name)
     fTakenFields.insert(key.empty() ? field : InWindow(key, field));
     fFields.push_back(std::move(field));
     fWindows.push_back(WindowFor(key));
+    fProbesIn[size_t(fWindows.back())]++;
     return probe;
+}
+
+bool ProbeTable::Full(std::string_view key) const
+{
+    if (key.empty())
+        return fProbesIn[0] >= fMaxPerWindow;
+    const auto known = fWindowByKey.find(key);
+    return known != fWindowByKey.end() && fProbesIn[size_t(known->second)] >= fMaxPerWindow;
 }
 
 int32 ProbeTable::WindowFor(std::string_view key)
@@ -55,6 +66,7 @@ int32 ProbeTable::WindowFor(std::string_view key)
     const int32 window = int32(fKeys.size());
     fWindowByKey.emplace(std::string(key), window);
     fKeys.emplace_back(key);
+    fProbesIn.push_back(0);
     return window;
 }
 

@@ -9,7 +9,8 @@
 //
 // Probes belong to windows: window 0 is the feed's own; with
 // --window-per-key each key has one (see SampleBatch for their ids), in
-// which names and fields are its own.
+// which names and fields are its own. A window takes at most so many names
+// as the viewer shows probes; later new names get no probe.
 #ifndef ZENTREL_FEED_PROBE_TABLE_H
 #define ZENTREL_FEED_PROBE_TABLE_H
 
@@ -27,10 +28,14 @@ namespace tools::feed {
 class ProbeTable {
 public:
     static constexpr int32 kNoProbe = -1;
+    // The viewer's own cap.
+    static constexpr int32 kDefaultMaxProbes = 512;
+
+    explicit ProbeTable(int32 maxPerWindow = kDefaultMaxProbes) : fMaxPerWindow(maxPerWindow) {}
 
     // The number of the probe named `name` in the feed's own window, or in
     // the window of `key`, added when it is new; kNoProbe when no field can
-    // carry the name.
+    // carry the name, or the window has all the probes it may.
     int32 Find(std::string_view name) { return Find({}, name); }
     int32 Find(std::string_view key, std::string_view name);
 
@@ -43,15 +48,18 @@ public:
 
 private:
     int32 WindowFor(std::string_view key);
+    bool Full(std::string_view key) const;
 
     // Names and fields of windows other than the feed's own are held as
     // "<key>\0<name>": no name holds a NUL.
+    int32 fMaxPerWindow;
     StringMap<int32> fByName;
     std::vector<std::string> fFields;
     std::vector<int32> fWindows; // by probe
     std::unordered_set<std::string> fTakenFields;
     StringMap<int32> fWindowByKey;
     std::vector<std::string> fKeys{""};
+    std::vector<int32> fProbesIn{0}; // by window
 };
 
 } // namespace tools::feed

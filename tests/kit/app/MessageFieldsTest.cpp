@@ -262,6 +262,16 @@ TEST(MessageFields, GetInfoWalksTheFieldsOfOneTypeInMessageOrder)
     ASSERT_EQ(m.GetInfo(B_FLOAT_TYPE, 2, &name, &type, &count), B_OK);
     EXPECT_STREQ(name, "a");
     EXPECT_EQ(count, 1);
+
+    // Asked in any order, and after a field went, the same answers.
+    ASSERT_EQ(m.GetInfo(B_FLOAT_TYPE, 0, &name, &type), B_OK);
+    EXPECT_STREQ(name, "c");
+    ASSERT_EQ(m.GetInfo(B_FLOAT_TYPE, 2, &name, &type), B_OK);
+    EXPECT_STREQ(name, "a");
+    ASSERT_EQ(m.RemoveName("c"), B_OK);
+    ASSERT_EQ(m.GetInfo(B_FLOAT_TYPE, 1, &name, &type), B_OK);
+    EXPECT_STREQ(name, "a");
+    EXPECT_EQ(m.GetInfo(B_FLOAT_TYPE, 2, &name, &type), B_BAD_INDEX);
 }
 
 TEST(MessageFields, RefusesValuesThatDoNotFitTheirType)

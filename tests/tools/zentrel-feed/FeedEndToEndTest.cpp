@@ -11,6 +11,7 @@
 #include "WaitFor.h"
 
 #include <Messenger.h>
+#include <StringView.h>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +211,17 @@ protected:
             return window != nullptr;
         }));
     }
+    // The text of the last row of a full window, or "".
+    std::string RefusedRow(const std::string& id)
+    {
+        ZentrelWin* window = LockedWindow(id);
+        if (window == nullptr)
+            return "";
+        auto* row = dynamic_cast<BStringView*>(window->FindView("refused_names"));
+        const std::string text = row != nullptr ? row->Text() : "";
+        window->Unlock();
+        return text;
+    }
     int32 SamplesOf(const std::string& id)
     {
         int32 total = 0;
@@ -401,6 +413,48 @@ TEST_F(FeedEndToEnd, ATeeIntoAClosedPipeStillFeedsEverything)
     ASSERT_EQ(probes.size(), 1u);
     EXPECT_EQ(probes[0].count, kLines);
     EXPECT_EQ(probes[0].checksum, CountingChecksum(kLines));
+}
+
+// One line per name, "n<i>=1", for a million distinct names.
+std::string DistinctNames(int64 count)
+{
+    std::string text;
+    for (int64 i = 0; i < count; i++)
+        text += "n" + std::to_string(i) + "=1\n";
+    return text;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int64 kDistinctNames = 200000; // a tenth of the time, the same caps
+#else
+constexpr int64 kDistinctNames = 1000000;
+#endif
+
+// The feed sends the viewer's cap of names and reports the rest like bad
+// tokens; the window holds just those.
+TEST_F(FeedEndToEnd, AMillionDistinctNamesStopAtTheFeedsCap)
+{
+    const std::string input = File("names", DistinctNames(kDistinctNames));
+    EXPECT_EQ(RunFeeder({"--no-start", "--id", "names", input}), 0);
+    ASSERT_TRUE(WaitFor([&] { return Probes("names").size() == 512; }));
+    EXPECT_EQ(Probes("names").back().name, "n511");
+    EXPECT_EQ(RefusedRow("names"), "");
+    EXPECT_EQ(Log().rfind("zentrel-feed: " + input + ":513: skipped 'n512=1'\n", 0), 0u) << Log();
+}
+
+// Past the feed's cap, the viewer's own: 512 probes, and a last row that
+// counts the names refused.
+TEST_F(FeedEndToEnd, AMillionDistinctNamesStopAtTheWindowsCap)
+{
+    const std::string input = File("names", DistinctNames(kDistinctNames));
+    EXPECT_EQ(RunFeeder({"--no-start", "--id", "names", "--max-probes", "1000000", input}), 0);
+    ASSERT_TRUE(WaitFor([&] { return RefusedRow("names") == "+10 000+ names refused"; }))
+        << RefusedRow("names");
+    const std::vector<ProbeState> probes = Probes("names");
+    ASSERT_EQ(probes.size(), 512u);
+    EXPECT_EQ(probes.back().name, "n511");
+    EXPECT_EQ(probes.back().count, 1);
+    EXPECT_EQ(Log(), "");
 }
 
 // Samples read but not yet due are sent before a stop by signal.

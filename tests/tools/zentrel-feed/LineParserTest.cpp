@@ -204,4 +204,18 @@ TEST(ProbeTable, NamesAndNumbers)
     EXPECT_EQ(probes.Count(), 3);
 }
 
+TEST(ProbeTable, EachWindowTakesNewNamesUpToItsCap)
+{
+    ProbeTable probes(2);
+    EXPECT_EQ(probes.Find("a"), 0);
+    EXPECT_EQ(probes.Find("k", "a"), 1); // another window's own
+    EXPECT_EQ(probes.Find("b"), 2);
+    EXPECT_EQ(probes.Find("c"), ProbeTable::kNoProbe);
+    EXPECT_EQ(probes.Find("a"), 0);
+    EXPECT_EQ(probes.Find("k", "b"), 3);
+    EXPECT_EQ(probes.Find("k", "c"), ProbeTable::kNoProbe);
+    EXPECT_EQ(probes.Find("j", "c"), 4);
+    EXPECT_EQ(probes.Count(), 5);
+}
+
 } // namespace

@@ -185,7 +185,9 @@ tool_output::Samples ParsedFile(const std::string& name)
     private:
         const ProbeTable& fProbes;
     };
-    ProbeTable probes;
+    // The reading rules alone: as many probes as a viewer of --max-probes
+    // 1000000 takes (a machine of 64 CPUs has 640 columns).
+    ProbeTable probes(1000000);
     LineParser parser(&probes, LineFormat::Detect, {});
     Collecting sink(probes);
     const std::string whole = ReadFile(name);

@@ -3,7 +3,8 @@
 // First the rates at which it takes one-float and 1000-float messages from
 // one connection (while it holds no other window), then its CPU, read from
 // /proc, while it shows 10 windows of 3 probes at rest and while one of them
-// is fed 100 messages a second. One line of figures per display.
+// is fed 100 messages a second, and while a generator's 100 lines a second
+// come through zentrel-feed (both processes). Lines of figures per display.
 // With --windows, instead: the resident memory of an idle viewer and what
 // every further 3-probe window adds to it, at 10, 100 and 1000 windows.
 //
@@ -24,10 +25,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -87,10 +91,14 @@ Use Between(const std::map<std::string, ThreadUse>& before,
             const std::map<std::string, ThreadUse>& after, double wall)
 {
     Use use;
+    std::map<std::string, int> named; // threads of a name (but windows') so far, by id order
     for (const auto& [tid, now] : after) {
         const auto then = before.find(tid);
         const ThreadUse start = then != before.end() ? then->second : ThreadUse{};
-        const std::string kind = now.name.rfind("win:", 0) == 0 ? "win:*" : now.name;
+        const bool window = now.name.rfind("win:", 0) == 0;
+        const int ordinal = window ? 0 : named[now.name]++;
+        const std::string kind =
+            window ? "win:*" : now.name + (ordinal > 0 ? "#" + std::to_string(ordinal + 1) : "");
         auto& [percent, wakes] = use.byKind[kind];
         percent += 100.0 * (now.seconds - start.seconds) / wall;
         wakes += double(now.wakes - start.wakes) / wall;
@@ -169,14 +177,30 @@ struct Cost {
     Use threads;
 };
 
-template <typename During> Cost Measure(pid_t pid, int seconds, During during)
+// The same for several processes at once.
+template <typename During>
+std::vector<Cost> MeasureAll(const std::vector<pid_t>& pids, int seconds, During during)
 {
-    const double cpu = CpuSeconds(pid);
-    const auto threads = Threads(pid);
+    std::vector<double> cpu;
+    std::vector<std::map<std::string, ThreadUse>> threads;
+    for (pid_t pid : pids) {
+        cpu.push_back(CpuSeconds(pid));
+        threads.push_back(Threads(pid));
+    }
     const auto start = Clock::now();
     during(start + std::chrono::seconds(seconds));
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return {100.0 * (CpuSeconds(pid) - cpu) / wall, Between(threads, Threads(pid), wall)};
+    std::vector<Cost> costs;
+    for (size_t i = 0; i < pids.size(); i++) {
+        costs.push_back({100.0 * (CpuSeconds(pids[i]) - cpu[i]) / wall,
+                         Between(threads[i], Threads(pids[i]), wall)});
+    }
+    return costs;
+}
+
+template <typename During> Cost Measure(pid_t pid, int seconds, During during)
+{
+    return MeasureAll({pid}, seconds, during).front();
 }
 
 std::string Breakdown(const Use& use)
@@ -222,6 +246,50 @@ void Feed(Viewer& viewer, Clock::time_point until)
         next += std::chrono::milliseconds(10);
         std::this_thread::sleep_until(next);
     }
+}
+
+// A generator writing 100 lines a second into zentrel-feed's standard input
+// (a named pipe), which feeds the viewer: what both processes cost. Prints
+// its figures on one line; false when the feed did not run.
+bool MeasurePipeline(Viewer& viewer, const std::string& display, const Options& options)
+{
+    const std::string fifo = viewer.directory.Path() + "/feed.in";
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        return false;
+    ChildProcess feed;
+    if (!feed.Start(
+            "/bin/sh",
+            {"-c", "exec \"$0\" --id pipeline --no-start < \"$1\"", ZENTREL_FEED_PROGRAM, fifo},
+            {"KIT_RUNTIME_DIR=" + viewer.directory.Path()}, viewer.directory.Path() + "/feed.log"))
+        return false;
+    const int generator = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    if (generator < 0)
+        return false;
+    int line = 0;
+    auto write100PerSecond = [&](Clock::time_point until) {
+        char text[96];
+        for (auto next = Clock::now(); next < until; line++) {
+            const int length = std::snprintf(text, sizeof text, "user=%d system=%d idle=%d\n",
+                                             line % 50, line % 7, 100 - line % 50);
+            if (write(generator, text, size_t(length)) != length)
+                return;
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+        }
+    };
+    write100PerSecond(Clock::now() + std::chrono::seconds(2)); // the window opens
+    const std::vector<Cost> costs =
+        MeasureAll({viewer.pid, feed.Pid()}, options.seconds, write100PerSecond);
+    close(generator);
+    const std::optional<int> status = feed.Wait();
+    std::printf("%-8s pipeline 100 lines/s: viewer %.3f %% + zentrel-feed %.3f %% = %.3f %%\n",
+                display.c_str(), costs[0].percent, costs[1].percent,
+                costs[0].percent + costs[1].percent);
+    if (options.threads) {
+        std::printf("  viewer by thread:%s\n", Breakdown(costs[0].threads).c_str());
+        std::printf("  zentrel-feed by thread:%s\n", Breakdown(costs[1].threads).c_str());
+    }
+    return status == 0;
 }
 
 struct Rates {
@@ -282,7 +350,9 @@ bool Run(const std::string& display, const std::vector<std::string>& environment
         std::printf("  fed by thread:%s\n", Breakdown(fed.threads).c_str());
     }
     std::fflush(stdout);
-    return messages.handled > 0 && samples.handled > 0;
+    const bool piped = MeasurePipeline(viewer, display, options);
+    std::fflush(stdout);
+    return messages.handled > 0 && samples.handled > 0 && piped;
 }
 
 // Resident kilobytes of the whole process, from /proc/<pid>/status.

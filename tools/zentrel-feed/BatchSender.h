@@ -1,6 +1,7 @@
 // Sends full batches to the viewer on a thread of its own, so that turning
 // samples into a message and writing it overlaps with reading the next
-// ones. One batch is sent while the next one fills: handing over a batch
+// ones; a small batch goes from the handing thread itself while the
+// sending thread is idle. One batch is sent while the next one fills: handing over a batch
 // waits while the one before is still being sent, which carries the
 // viewer's back-pressure to the reader. Batches go out in the order handed
 // over; the feed's window settings ride on the first.
@@ -38,8 +39,10 @@ public:
 
 private:
     void SendLoop();
+    bool SendOne(SampleBatch& batch);
+    bool Sent(bool sent);
 
-    std::unique_ptr<BMessenger> fViewer; // used on the sending thread only
+    std::unique_ptr<BMessenger> fViewer; // used by one thread at a time
     SampleBatch::WindowSettings fFirst;
     mutable std::mutex fMutex;
     std::condition_variable fChanged;

@@ -100,6 +100,14 @@ status_t TransportConnection::Send(const BMessage& message, bigtime_t timeout)
         return status == B_TIMED_OUT ? B_OK : status;
     }
     if (wasEmpty) {
+        // A message after a quiet spell goes out at once, from here: one
+        // that follows others closely waits for them to gather, and the
+        // flusher, woken now, writes them out within the delay.
+        if (system_time() - fLastWrite >= kFlushDelay && WriteSome() == B_OK &&
+            fWritten == fBuffer.size())
+            return B_OK;
+        if (fError != B_OK)
+            return fError;
         fFlushBy = Deadline::After(kFlushDelay);
         fPending.notify_all();
     }
@@ -143,6 +151,7 @@ status_t TransportConnection::WriteSome()
         return fError;
     }
     fWritten += size_t(written);
+    fLastWrite = system_time();
     if (fWritten == fBuffer.size()) {
         fBuffer.clear();
         fWritten = 0;

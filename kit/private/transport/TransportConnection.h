@@ -3,9 +3,10 @@
 // Messages are flattened into frames in a userspace buffer and written in
 // large pieces: the buffer is written out when it holds 64 KiB, within a
 // millisecond of its first unwritten frame (by a flusher thread), and on
-// destruction. A full socket (the application is behind) makes Send wait up
-// to its timeout; a broken connection is an error status, never a signal.
-// Thread-safe: copies of one messenger share one connection.
+// destruction. A message sent a millisecond or more after the last write is
+// written at once by Send, so a slow sender never wakes the flusher. A full socket (the application
+// is behind) makes Send wait up to its timeout; a broken connection is an error status, never a
+// signal. Thread-safe: copies of one messenger share one connection.
 #ifndef KIT_PRIVATE_TRANSPORT_TRANSPORT_CONNECTION_H
 #define KIT_PRIVATE_TRANSPORT_TRANSPORT_CONNECTION_H
 
@@ -58,6 +59,7 @@ private:
     std::vector<char> fBuffer;
     size_t fWritten = 0; // bytes of fBuffer already on the socket
     Deadline fFlushBy;
+    bigtime_t fLastWrite = 0; // when bytes last went on the socket
     status_t fError = B_OK;
     bool fStopping = false;
     std::thread fFlusher;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -422,6 +423,36 @@ TEST_F(Transport, ARuntimeDirectoryNotTheUsersOwnIsRefused)
         EXPECT_EQ(status, B_PERMISSION_DENIED) << refused.path;
         EXPECT_FALSE(messenger.IsValid());
     }
+}
+
+// A sender that sends now and then has its message written by the send
+// itself, not a millisecond later by the connection's flusher: the bytes
+// are on the socket when SendMessage returns.
+TEST_F(Transport, AMessageAfterAQuietSpellIsOnTheSocketWhenTheSendReturns)
+{
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, SocketPath().c_str());
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    BMessenger messenger(kSignature);
+    ASSERT_TRUE(messenger.IsValid());
+    const int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    for (int32 seq = 0; seq < 3; seq++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        BMessage message = Sequenced(seq);
+        ASSERT_EQ(messenger.SendMessage(&message), B_OK);
+        const std::string frame = Frame(message);
+        std::string got(frame.size() + 1, '\0');
+        const ssize_t size = recv(peer, got.data(), got.size(), MSG_DONTWAIT);
+        ASSERT_EQ(size, ssize_t(frame.size())) << "message " << seq;
+        got.resize(size_t(size));
+        EXPECT_EQ(got, frame) << "message " << seq;
+    }
+    close(peer);
+    close(listener);
 }
 
 TEST_F(Transport, SendingFailsCleanlyWithoutAnApplication)

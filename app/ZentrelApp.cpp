@@ -1,5 +1,6 @@
 #include "ZentrelApp.h"
 
+#include "ColumnLayout.h"
 #include "MessageCodes.h"
 #include "StatProtocol.h"
 #include "ZentrelWin.h"
@@ -31,6 +32,9 @@ void ZentrelApp::MessageReceived(BMessage* message)
         break;
     case WINDOW_GONE:
         ForgetEndedWindows();
+        break;
+    case RESTACK_ABOVE:
+        RestackAbove(message);
         break;
     default:
         BApplication::MessageReceived(message);
@@ -88,6 +92,23 @@ ZentrelWin* ZentrelApp::LockedWindowFor(const char* id)
         return window;
     Forget(id, window);
     return nullptr;
+}
+
+// The windows placed after the one that was raised go back on top of it,
+// oldest first. A window that has ended cannot be locked and is passed over.
+void ZentrelApp::RestackAbove(const BMessage* message)
+{
+    const void* raised = nullptr;
+    if (message->FindPointer("window", const_cast<void**>(&raised)) != B_OK)
+        return;
+    ForgetEndedWindows();
+    for (const void* key : ZentrelWin::Column().Above(raised)) {
+        auto* window = static_cast<ZentrelWin*>(const_cast<void*>(key));
+        if (windows.HasItem(window) && window->Lock()) {
+            window->Activate();
+            window->Unlock();
+        }
+    }
 }
 
 void ZentrelApp::WindowEnded(ZentrelWin* window)

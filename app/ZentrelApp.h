@@ -38,6 +38,7 @@ private:
 
     ZentrelWin* LockedWindowFor(const char* id);
     void ForgetEndedWindows();
+    void RestackAbove(const BMessage* message);
     void Forget(const std::string& id, const ZentrelWin* window);
     void RefuseNewWindow();
 

@@ -19,6 +19,9 @@ enum : uint32 {
     WINDOW_GONE = 'zwgn',
     // To a window: the column moves it to "where" (a point).
     COLUMN_MOVE = 'zcmv',
+    // Within the application: the windows above "window" (a pointer) in
+    // the column go back on top of it, in their order.
+    RESTACK_ABOVE = 'zrst',
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include "StatView.h"
 #include "WindowWatcher.h"
 
+#include <AppDefs.h>
 #include <Application.h>
 #include <Box.h>
 #include <InterfaceDefs.h>
@@ -109,6 +110,33 @@ void ZentrelWin::MessageReceived(BMessage* message)
         BWindow::MessageReceived(message);
     }
     Unlock();
+}
+
+void ZentrelWin::DispatchMessage(BMessage* message, BHandler* target)
+{
+    if (target == this)
+        FollowPointer(message);
+    BWindow::DispatchMessage(message, target);
+}
+
+// Mouse messages to the window itself, "where" in window coordinates.
+void ZentrelWin::FollowPointer(const BMessage* message)
+{
+    BPoint where;
+    int32 transit = 0;
+    if (message->what == B_MOUSE_DOWN && message->FindPoint("where", &where) == B_OK &&
+        where.y < ColumnLayout::kCaptionStrip) {
+        Activate();
+        raised = true;
+    } else if (raised && message->what == B_MOUSE_MOVED &&
+               message->FindInt32("be:transit", &transit) == B_OK && transit == B_EXITED_VIEW) {
+        raised = false;
+        // The application puts them back: it may lock windows, a window may not.
+        BMessage restack(RESTACK_ABOVE);
+        restack.AddPointer("window", this);
+        if (be_app != nullptr)
+            be_app->PostMessage(&restack);
+    }
 }
 
 // A pulse rate is clamped to the protocol's range and truncated to whole

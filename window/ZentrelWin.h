@@ -3,7 +3,9 @@
 // column when it grows, leaves it when it is placed elsewhere, applies a
 // 'stat' message's "pulse_rate" and "window_position", and hands the message
 // on to its statistics view. Wherever it goes it is never taller than the
-// room below its top less 20 px: its rows scroll instead.
+// room below its top less 20 px: its rows scroll instead. A press on its
+// caption strip raises it over the windows that cover it until the pointer
+// leaves it; then they go back on top.
 #ifndef ZENTREL_ZENTREL_WIN_H
 #define ZENTREL_ZENTREL_WIN_H
 
@@ -21,6 +23,7 @@ public:
     ~ZentrelWin() override;
 
     void MessageReceived(BMessage* message) override;
+    void DispatchMessage(BMessage* message, BHandler* target) override;
     void FrameMoved(BPoint where) override;
     void FrameResized(float width, float height) override;
 
@@ -37,11 +40,13 @@ private:
     void PlaceInColumn();
     // No taller than the room below the window's top (ColumnLayout::HeightLimit).
     void LimitHeight();
+    void FollowPointer(const BMessage* message);
     void ApplyPulseRate(BMessage* message);
     void ApplyPosition(BMessage* message);
 
     BBox* box = nullptr;
     StatView* stat_view = nullptr; // null while the constructor places the window
+    bool raised = false;           // above the windows placed after it, until the pointer leaves
 };
 
 #endif

@@ -16,7 +16,8 @@ enum : uint32 {
     // (int32) and "modifiers" (int32: the B_*_KEY bits held at a press or
     // release, 0 in moves); a B_MOUSE_DOWN
     // also has "clicks" (int32: 1, or 2 for the second press of a double
-    // click, ...).
+    // click, ...). A B_MOUSE_MOVED whose "be:transit" (int32) is
+    // B_EXITED_VIEW tells the window that the pointer has left it.
     B_MOUSE_DOWN = 0x5f4d444e,  // '_MDN'
     B_MOUSE_UP = 0x5f4d5550,    // '_MUP'
     B_MOUSE_MOVED = 0x5f4d4d56, // '_MMV'

@@ -110,6 +110,32 @@ TEST_F(Desktop, AGrowingWindowPushesTheOneBelow)
     EXPECT_TRUE(WaitFor([&] { return display->FindWindow("below")->frame.top == 497; }));
 }
 
+// With the columns full a new window lies on the first one as a card, 24 px
+// below its top; a click on the first one's caption raises it until the
+// pointer leaves it.
+TEST_F(Desktop, AClickOnACaptionRaisesTheWindowUntilThePointerLeaves)
+{
+    const char* const ids[] = {"w1", "w2", "w3", "w4", "w5", "w6", "card"};
+    for (const char* id : ids)
+        Post(Samples(id, "x", {1}));
+    const kit::WindowInfo first = Shown("w1");
+    const kit::WindowInfo card = Shown("card");
+    EXPECT_EQ(card.frame.left, first.frame.left);
+    EXPECT_EQ(card.frame.top, first.frame.top + 24);
+    auto above = [&] {
+        return display->FindWindow("w1")->order > display->FindWindow("card")->order;
+    };
+    ASSERT_FALSE(above());
+
+    const int32 x = first.frame.left + 200;
+    const int32 y = first.frame.top + 10;
+    ASSERT_TRUE(display->MoveMouse(x, y));
+    ASSERT_TRUE(display->Click(x, y));
+    EXPECT_TRUE(WaitFor(above));
+    display->MoveMouse(5, 5); // onto the desktop, where no window is
+    EXPECT_TRUE(WaitFor([&] { return !above(); }));
+}
+
 TEST_F(Desktop, DraggingMovesTheWindowOutOfTheColumn)
 {
     Post(Samples("drag", "x", {1, 2, 3}));

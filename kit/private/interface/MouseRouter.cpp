@@ -55,8 +55,8 @@ void MouseRouter::Route(const BLooper* window, BMessage* message, BView* under,
         under->MessageReceived(message);
         break;
     default:
-        bool exited = false;
-        if (message->FindBool(kMouseExited, &exited) == B_OK && exited) {
+        int32 transit = 0;
+        if (message->FindInt32("be:transit", &transit) == B_OK && transit == B_EXITED_VIEW) {
             if (pressed == nullptr)
                 Cross(window, nullptr, local);
         } else if (pressed != nullptr) {

@@ -13,9 +13,6 @@ enum : uint32 {
     kMsgMenuClosed = '_KMX',   // to a menu field: its pop-up closed
 };
 
-// In a B_MOUSE_MOVED message: the pointer has left the window.
-inline constexpr const char* kMouseExited = "_kit:exited";
-
 // The feel of the kit's pop-up menu windows: borderless, above everything,
 // closed by a click outside.
 inline constexpr window_feel kMenuWindowFeel = static_cast<window_feel>(1024);

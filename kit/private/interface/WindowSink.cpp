@@ -64,7 +64,7 @@ void WindowSink::MouseEvent(const MouseInput& input)
         message->AddFloat("be:wheel_delta_y", input.wheelY);
         break;
     case MouseEventKind::Exited:
-        message->AddBool(kMouseExited, true);
+        message->AddInt32("be:transit", B_EXITED_VIEW);
         break;
     default:
         break;

@@ -126,9 +126,9 @@ TEST_F(Registry, NewIdsBeyondTheWindowCapAreRefusedUntilAWindowCloses)
         return both;
     }));
     app->Lock();
-    ZentrelAppInspector in(*app);
-    EXPECT_EQ(Titles(in), (std::vector<std::string>{"a", "b"}));
-    ZentrelWin* b = in.WindowAt(1);
+    ZentrelAppInspector registry(*app);
+    EXPECT_EQ(Titles(registry), (std::vector<std::string>{"a", "b"}));
+    ZentrelWin* b = registry.WindowAt(1);
     app->Unlock();
     // One report for the first refusal; the next waits out its 10 s.
     const std::string told = testing::internal::GetCapturedStderr();

@@ -59,7 +59,7 @@ void BM_Scrape(benchmark::State& state)
                                        : std::vector<std::string>{"node_subsystem7_bytes"},
                             {});
     ScrapeReader reader(selector, "instance");
-    WindowBook book(kSeries);
+    WindowBook book(kSeries, kSeries);
     std::vector<const Reading*> repeated;
     std::vector<std::string> notices;
     const std::string window = "host:9100";

@@ -103,7 +103,7 @@ void BM_WholeScrape(benchmark::State& state)
     std::string error;
     const std::optional<TargetUrl> url = TargetUrl::Parse(exporter.server.Url(), &error);
     SeriesSelector selector({}, {});
-    ScrapeTarget target(*url, url->hostPort, selector, "", 64);
+    ScrapeTarget target(*url, url->hostPort, selector, "", 64, 32);
     HttpFetcher fetcher({url->url}, FetchLimits{10000, size_t(256) << 20});
     const std::atomic<bool> stop{false};
     std::vector<std::string> notices;

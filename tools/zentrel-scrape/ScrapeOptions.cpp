@@ -53,6 +53,9 @@ OptionParser ScrapeOptions::Parser(ScrapeOptions* options)
                  Pattern(&options->drops));
     parser.Whole("--max-series", "N", "probes per window at most (default 64)", 1, kMostSeries,
                  [options](long n) { options->maxSeries = size_t(n); });
+    parser.Whole("--max-windows-per-target", "N",
+                 "windows a target's --window-by label opens at most (default 32)", 1, kMostSeries,
+                 [options](long n) { options->maxWindowsPerTarget = size_t(n); });
     parser.Whole("--max-bytes", "N", "refuse responses larger than N bytes (default 67108864)",
                  kLeastBytes, long(1) << 40, [options](long n) { options->maxBytes = size_t(n); });
     parser.Text("--id", "ID", "the window's id (default: the target's host:port)", &options->id);

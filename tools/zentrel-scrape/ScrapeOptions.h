@@ -18,7 +18,8 @@ struct ScrapeOptions {
     Duration interval = std::chrono::seconds(1); // between scrapes, and each scrape's time limit
     std::vector<std::string> matches;
     std::vector<std::string> drops;
-    size_t maxSeries = 64; // probes per window
+    size_t maxSeries = 64;           // probes per window
+    size_t maxWindowsPerTarget = 32; // with --window-by
     size_t maxBytes = size_t(64) << 20;
     std::string id;       // the window of every URL; empty: each URL's host:port
     std::string windowBy; // a label whose values name windows; empty: none

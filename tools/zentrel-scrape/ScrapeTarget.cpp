@@ -5,9 +5,9 @@
 namespace tools::scrape {
 
 ScrapeTarget::ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& selector,
-                           const std::string& windowBy, size_t maxSeries)
+                           const std::string& windowBy, size_t maxSeries, size_t maxWindows)
     : fUrl(std::move(url)), fWindow(std::move(window)), fByLabel(!windowBy.empty()),
-      fReader(selector, windowBy), fBook(maxSeries)
+      fReader(selector, windowBy), fBook(maxSeries, maxWindows)
 {
 }
 

@@ -19,7 +19,7 @@ class ScrapeTarget {
 public:
     // `window`: the window of series without the --window-by label.
     ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& selector,
-                 const std::string& windowBy, size_t maxSeries);
+                 const std::string& windowBy, size_t maxSeries, size_t maxWindows);
 
     // The updates from one fetch's outcome at `now` (seconds, steady clock);
     // lines for standard error go to `notices`.

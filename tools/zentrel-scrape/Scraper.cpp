@@ -40,7 +40,8 @@ Scraper::Scraper(const ScrapeOptions& options, ViewerLink& viewer, Writer notes)
     for (const TargetUrl& url : options.targets) {
         const std::string window = options.id.empty() ? url.hostPort : options.id;
         fTargets.push_back(std::make_unique<ScrapeTarget>(url, window, fSelector, options.windowBy,
-                                                          options.maxSeries));
+                                                          options.maxSeries,
+                                                          options.maxWindowsPerTarget));
     }
 }
 

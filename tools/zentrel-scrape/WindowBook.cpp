@@ -8,7 +8,10 @@
 
 namespace tools::scrape {
 
-WindowBook::WindowBook(size_t maxSeries) : fMaxSeries(maxSeries) {}
+WindowBook::WindowBook(size_t maxSeries, size_t maxWindows)
+    : fMaxSeries(maxSeries), fMaxWindows(maxWindows)
+{
+}
 
 // The value to show for a reading, if any: a gauge's value; a counter's
 // increase per second since its last reading, counted from 0 after a fall
@@ -48,12 +51,14 @@ WindowBook::Series* WindowBook::Admit(Window& window, std::string_view probe)
     return &window.series.try_emplace(std::string(probe)).first->second;
 }
 
-WindowBook::Window& WindowBook::WindowOf(std::string_view id)
+WindowBook::Window* WindowBook::WindowOf(std::string_view id)
 {
     const auto known = fWindows.find(id);
     if (known != fWindows.end())
-        return known->second;
-    return fWindows.try_emplace(std::string(id)).first->second;
+        return &known->second;
+    if (fWindows.size() >= fMaxWindows)
+        return nullptr;
+    return &fWindows.try_emplace(std::string(id)).first->second;
 }
 
 // A value the viewer's floats hold; nothing for NaN, infinities and values
@@ -82,22 +87,30 @@ std::vector<StatGroup> WindowBook::Apply(const std::vector<Reading>& readings, d
     std::vector<StatGroup> updates;
     StringMap<size_t> updateOf; // window id -> 1 + index in `updates`
     StringMap<size_t> leftOut;
+    StringMap<size_t> windowsLeftOut; // window id -> its readings
     // Readings come in runs of one window: its update and book are kept.
     std::string_view window;
     size_t update = 0;
     Window* book = nullptr;
-    for (const Reading& reading : readings) {
+    for (size_t i = 0; i < readings.size(); i++) {
+        const Reading& reading = readings[i];
         if (stat_protocol::IsReservedField(reading.probe))
             continue;
-        if (book == nullptr || reading.window != window) {
+        if (i == 0 || reading.window != window) {
             window = reading.window;
-            book = &WindowOf(window);
-            size_t& index = EntryOf(window, &updateOf);
-            if (index == 0) {
-                updates.push_back({std::string(window), {}});
-                index = updates.size();
+            book = WindowOf(window);
+            if (book != nullptr) {
+                size_t& index = EntryOf(window, &updateOf);
+                if (index == 0) {
+                    updates.push_back({std::string(window), {}});
+                    index = updates.size();
+                }
+                update = index - 1;
             }
-            update = index - 1;
+        }
+        if (book == nullptr) {
+            EntryOf(window, &windowsLeftOut)++;
+            continue;
         }
         Series* state = Admit(*book, reading.probe);
         if (state == nullptr) {
@@ -120,7 +133,18 @@ std::vector<StatGroup> WindowBook::Apply(const std::vector<Reading>& readings, d
             updates[update].fields.push_back({std::string(reading.probe), *value});
     }
     TellLeftOut(leftOut, notices);
+    TellWindowsLeftOut(windowsLeftOut, notices);
     return updates;
+}
+
+void WindowBook::TellWindowsLeftOut(const StringMap<size_t>& leftOut,
+                                    std::vector<std::string>* notices) const
+{
+    if (leftOut.empty())
+        return;
+    notices->push_back(std::to_string(leftOut.size()) + " more windows left out, past " +
+                       "--max-windows-per-target " + std::to_string(fMaxWindows) +
+                       " (one of them \"" + TerminalText(leftOut.begin()->first) + "\")");
 }
 
 void WindowBook::TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices)

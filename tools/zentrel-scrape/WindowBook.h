@@ -1,6 +1,7 @@
-// The windows of one target and their probes: which series got a probe
-// (at most --max-series per window, first come first served), and the last
-// value of each counter, to show counters as rates.
+// The windows of one target and their probes: which windows there are (at
+// most --max-windows-per-target, first come first served), which series got
+// a probe (at most --max-series per window, likewise), and the last value
+// of each counter, to show counters as rates.
 #ifndef ZENTREL_SCRAPE_WINDOW_BOOK_H
 #define ZENTREL_SCRAPE_WINDOW_BOOK_H
 
@@ -17,7 +18,7 @@ namespace tools::scrape {
 
 class WindowBook {
 public:
-    explicit WindowBook(size_t maxSeries);
+    WindowBook(size_t maxSeries, size_t maxWindows);
 
     // The values of one scrape, made at `now` (seconds on a steady clock):
     // one update per window that had readings, in the order of the readings.
@@ -43,13 +44,19 @@ private:
         bool toldLeftOut = false;
     };
     Series* Admit(Window& window, std::string_view probe);
-    Window& WindowOf(std::string_view id);
+    // The window's book, made when new; null when the target has all the
+    // windows it may.
+    Window* WindowOf(std::string_view id);
     static size_t& EntryOf(std::string_view id, StringMap<size_t>* map);
     void TellLeftOut(const StringMap<size_t>& leftOut, std::vector<std::string>* notices);
     static std::optional<double> Shown(Series& series, const Reading& reading, double time);
     static std::optional<float> AsFloat(std::optional<double> value);
 
+    void TellWindowsLeftOut(const StringMap<size_t>& leftOut,
+                            std::vector<std::string>* notices) const;
+
     size_t fMaxSeries;
+    size_t fMaxWindows;
     long fRound = 0;
     StringMap<Window> fWindows;
 };

@@ -227,3 +227,43 @@ TEST_F(ScrapeEndToEnd, APrometheusServerShowsOneWindowPerInstanceThroughFederati
 }
 
 } // namespace
+
+namespace {
+
+// A target whose label values change with every scrape opens no more
+// windows than its cap, and says so once a scrape.
+class ScrapeCaps : public AppFixture {
+protected:
+    TemporaryDirectory work{"zentrel-scrape-caps"};
+    const std::string folder = work.Path();
+};
+
+TEST_F(ScrapeCaps, ChangingLabelValuesOpenAtMostTheTargetsWindows)
+{
+    std::atomic<int> scrapes{0};
+    TinyHttpServer changing([&](int socket, const std::string&, const std::atomic<bool>&) {
+        const int scrape = scrapes++;
+        std::string body = "# TYPE load gauge\n";
+        for (int i = 0; i < 5; i++)
+            body += "load{instance=\"i" + std::to_string(scrape * 5 + i) + "\"} 1\n";
+        TinyHttpServer::SendAll(
+            socket, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\nConnection: close\r\n\r\n" + body);
+    });
+    ScrapeRun run(folder, {"--no-start", "--interval", "50ms", "--window-by", "instance",
+                           "--max-windows-per-target", "12", changing.Url()});
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(WaitFor([&] { return scrapes >= 8; }));
+    EXPECT_TRUE(
+        run.Says("5 more windows left out, past --max-windows-per-target 12 (one of them \"i"))
+        << run.Log();
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 12; }));
+    app->Lock();
+    ZentrelAppInspector in(*app);
+    for (int32 i = 0; i < in.CountWindows(); i++)
+        EXPECT_EQ(in.WindowAt(i)->Title(), std::string("i") + std::to_string(i));
+    app->Unlock();
+}
+
+} // namespace

@@ -31,6 +31,7 @@ struct Case {
     std::string windowBy = "";
     size_t maxSeries = 64;
     std::vector<std::string> notices = {};
+    size_t maxWindows = 32;
 };
 
 std::string Show(const std::vector<StatGroup>& updates)
@@ -192,7 +193,7 @@ TEST(ScrapeTargetTest, TableOfScrapes)
         ASSERT_TRUE(url.has_value()) << error;
         ASSERT_EQ(url->shown, kShown);
         SeriesSelector selector(c.matches, c.drops);
-        ScrapeTarget target(*url, url->hostPort, selector, c.windowBy, c.maxSeries);
+        ScrapeTarget target(*url, url->hostPort, selector, c.windowBy, c.maxSeries, c.maxWindows);
         std::string shown;
         std::vector<std::string> notices;
         for (const Scrape& scrape : c.scrapes) {

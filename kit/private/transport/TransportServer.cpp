@@ -16,7 +16,6 @@ namespace kit {
 
 namespace {
 
-const size_t kReadChunk = size_t(256) * 1024;
 // Messages taken in one round at most: handled and freed before the next
 // are decoded, they find their memory where the last ones left it.
 const size_t kGatherBatch = 64;
@@ -56,6 +55,7 @@ struct TransportServer::Client {
     FlatFrameReader frames;
     bool closing = false;
     bool held = false;    // inside a frame while the budget is spent
+    bool goesOn = false;  // read on past the budget until its frame finishes
     bool backlog = false; // complete frames may wait in `frames` for room
     bigtime_t lastArrival;
 };
@@ -149,7 +149,7 @@ void TransportServer::Gather(const Deadline& deadline, int wakeFd, size_t room, 
             accept = true;
         } else if (event.data.u64 != kWakeTag && arrived.size() < limit) {
             Client& client = *reinterpret_cast<Client*>(uintptr_t(event.data.u64));
-            if (!client.backlog && !Read(client, limit, arrived))
+            if (!client.backlog && TakesTurn(client, event.events) && !Read(client, limit, arrived))
                 client.closing = true;
         }
     }
@@ -200,22 +200,23 @@ int TransportServer::WatchSet(bigtime_t now)
             held += client->frames.Held();
     }
     const bool spent = held >= fLimits.frameBudget;
-    // One client with bytes waiting goes on, so that some frame finishes and
-    // the budget cannot stay spent by frames that are all held.
-    const Client* goesOn = nullptr;
-    for (size_t i = 0; spent && goesOn == nullptr && i < fClients.size(); i++) {
-        if (fClients[i]->InsideFrame() && fClients[i]->HasUnread())
-            goesOn = fClients[i].get();
+    // One client inside a frame goes on until that frame finishes, so that
+    // the budget cannot stay spent by frames that are all held, and memory
+    // stays within it and one frame. While none is chosen, every held client
+    // is watched, and the first to send is chosen (TakesTurn).
+    fOneGoesOn = false;
+    for (const auto& client : fClients) {
+        client->goesOn = spent && client->goesOn && client->InsideFrame();
+        fOneGoesOn = fOneGoesOn || client->goesOn;
     }
     const bool resting = fAcceptBackoff.IsPaused(now);
     Watch(fListenFd, kListenTag, resting ? 0 : kReadable, fListenEvents);
     bigtime_t wakeAt = resting ? fAcceptBackoff.ResumeAt() : B_INFINITE_TIMEOUT;
     for (const auto& client : fClients) {
-        client->held = spent && client->InsideFrame() && client.get() != goesOn;
-        // A held client still wakes the poll when it hangs up: what it left
-        // in its socket is bounded, and reading it leads to the close. One
-        // with a backlog is read once the backlog is taken.
-        const bool reads = !client->held && !client->backlog;
+        client->held = spent && client->InsideFrame() && !client->goesOn;
+        // A held client still wakes the poll when it hangs up. One with a
+        // backlog is read once the backlog is taken.
+        const bool reads = (!client->held || !fOneGoesOn) && !client->backlog;
         Watch(client->fd, client->Tag(), reads ? kReadable : 0, client->watched);
         if (client->InsideFrame() && !client->backlog)
             wakeAt = std::min(wakeAt, client->lastArrival + fLimits.stallTimeout);
@@ -223,6 +224,21 @@ int TransportServer::WatchSet(bigtime_t now)
     if (wakeAt == B_INFINITE_TIMEOUT)
         return -1;
     return int(std::clamp<bigtime_t>((wakeAt - now + 999) / 1000, 0, INT32_MAX));
+}
+
+// Whether a client the poll found ready is read: a held one only when it
+// hangs up (what it left in its socket is bounded, and reading it leads to
+// the close), or as the first to send while none goes on past the budget.
+bool TransportServer::TakesTurn(Client& client, uint32_t events)
+{
+    if (!client.held)
+        return true;
+    if (!fOneGoesOn) {
+        client.held = false;
+        client.goesOn = fOneGoesOn = true;
+        return true;
+    }
+    return (events & (EPOLLHUP | EPOLLERR)) != 0;
 }
 
 // Watches `fd` for `events` unless it is watched for them already.
@@ -285,7 +301,7 @@ void TransportServer::Accept()
 
 bool TransportServer::Read(Client& client, size_t limit, Arrivals& arrived)
 {
-    fChunk.resize(kReadChunk);
+    fChunk.resize(kReadSize);
     const ssize_t count = recv(client.fd, fChunk.data(), fChunk.size(), 0);
     if (count < 0)
         return errno == EAGAIN || errno == EINTR;
@@ -312,6 +328,7 @@ bool TransportServer::Decode(Client& client, size_t limit, Arrivals& arrived)
             return false;
         }
         arrived.push_back({std::move(fNextMessage), 0});
+        client.goesOn = false; // its frame is done: another may have the turn
     }
     client.backlog = true;
     return true;

@@ -14,10 +14,11 @@
 //
 // Unfinished frames of all clients together are held to a budget: beyond
 // it, connections inside a frame are read no further until memory frees
-// (those without one are still read), except one with bytes waiting, so
-// that a frame can finish; memory stays within the budget and one frame. A connection that sends
-// nothing for a while inside a frame is closed. When accepting fails for want of descriptors or
-// memory, accepting pauses (see AcceptBackoff).
+// (those without one are still read), except one, the first to send, which
+// is read on until its frame finishes. Memory stays within the budget, one
+// read for each client and one frame. A connection that sends nothing for a
+// while inside a frame is closed. When accepting fails for want of
+// descriptors or memory, accepting pauses (see AcceptBackoff).
 #ifndef KIT_PRIVATE_TRANSPORT_TRANSPORT_SERVER_H
 #define KIT_PRIVATE_TRANSPORT_TRANSPORT_SERVER_H
 
@@ -41,6 +42,9 @@ struct TransportLimits {
 
 class TransportServer : public QueueSource {
 public:
+    // Bytes one read takes from a client at most.
+    static constexpr size_t kReadSize = size_t(256) * 1024;
+
     explicit TransportServer(TransportLimits limits = {});
     TransportServer(const TransportServer&) = delete;
     TransportServer& operator=(const TransportServer&) = delete;
@@ -66,6 +70,7 @@ private:
     void Watch(int fd, uint64_t tag, uint32_t events, uint32_t& watched);
     bool WatchWake(int wakeFd);
     static int Earliest(int timeout, int other);
+    bool TakesTurn(Client& client, uint32_t events);
     void CloseStalled(bigtime_t now);
     // Frames read earlier that did not fit, each client in turn.
     void TakeBacklogs(size_t limit, Arrivals& arrived);
@@ -88,7 +93,8 @@ private:
     // What the next frame is decoded into; kept while no frame is complete,
     // so that a read ending inside a frame allocates nothing.
     std::unique_ptr<BMessage> fNextMessage;
-    size_t fTurn = 0; // which client's backlog goes first
+    size_t fTurn = 0;        // which client's backlog goes first
+    bool fOneGoesOn = false; // a client is read on past the budget
     int64 fBadFrames = 0;
     int64 fRefusedPeers = 0;
     int64 fStalledPeers = 0;

@@ -19,9 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -35,10 +37,13 @@ namespace {
 
 using std::chrono::milliseconds;
 
-std::vector<char> Frame(int32 seq)
+// The frame of a message numbered `seq`, padded with `pad` bytes.
+std::vector<char> Frame(int32 seq, size_t pad = 0)
 {
     BMessage message('seqn');
     message.AddInt32("seq", seq);
+    if (pad > 0)
+        message.AddData("pad", B_RAW_TYPE, std::string(pad, 'p').data(), ssize_t(pad));
     std::vector<char> frame;
     kit::FlatFrame::Append(message, &frame);
     return frame;
@@ -84,6 +89,65 @@ bool SendAll(int fd, const std::vector<char>& bytes)
 {
     return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
 }
+
+// Bytes a stream socket's own end keeps for the peer, counted with the
+// kernel's overhead.
+size_t Queued(int fd)
+{
+    int queued = 0;
+    return ioctl(fd, SIOCOUTQ, &queued) == 0 ? size_t(queued) : 0;
+}
+
+int SendBuffer(int fd)
+{
+    int size = 0;
+    socklen_t length = sizeof(size);
+    EXPECT_EQ(getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &size, &length), 0);
+    return size;
+}
+
+// The most a Unix stream socket keeps unread: the kernel takes more while
+// what is queued is below the send buffer, at most half of it at a time.
+size_t KernelHolds(int fd)
+{
+    return size_t(SendBuffer(fd)) * 3 / 2;
+}
+
+// Sends `size` bytes from a thread with blocking writes, counting what the
+// socket took; when it goes, the socket is shut down to end the writes.
+class Sender {
+public:
+    Sender(int fd, const char* bytes, size_t size)
+        : fFd(fd), fThread([this, bytes, size] { Send(bytes, size); })
+    {
+    }
+    ~Sender()
+    {
+        if (!fDone)
+            shutdown(fFd, SHUT_RDWR);
+        fThread.join();
+    }
+    size_t Sent() const { return fSent; }
+    bool Done() const { return fDone; }
+
+private:
+    void Send(const char* bytes, size_t size)
+    {
+        const size_t kPiece = 64 * 1024;
+        for (size_t n; fSent < size; fSent += n) {
+            const ssize_t written =
+                send(fFd, bytes + fSent, std::min(kPiece, size - fSent), MSG_NOSIGNAL);
+            if (written <= 0)
+                return;
+            n = size_t(written);
+        }
+        fDone = true;
+    }
+    const int fFd;
+    std::atomic<size_t> fSent{0};
+    std::atomic<bool> fDone{false};
+    std::thread fThread;
+};
 
 bool ClosedByPeer(int fd, int timeoutMs = 30000)
 {
@@ -195,9 +259,12 @@ TEST_F(TransportLimits, UnfinishedFramesStayWithinTheBudgetAndOthersGetThrough)
         }
         std::this_thread::sleep_for(milliseconds(20));
     }
-    // The server holds its budget and one frame; the kernel buffers a little
-    // for each client: far less than the 16 MiB offered.
-    EXPECT_LT(taken, kBudget + kFrame + 8 * (256u << 10) + (1u << 20));
+    // The server holds its budget, one read for each client and one frame;
+    // the kernel the rest: far less than the 16 MiB offered.
+    size_t kernel = 0;
+    for (int fd : hostile)
+        kernel += KernelHolds(fd);
+    EXPECT_LT(taken, kBudget + 8 * kit::TransportServer::kReadSize + kFrame + kernel);
 
     const int polite = Client();
     std::vector<int32> expected;
@@ -210,13 +277,38 @@ TEST_F(TransportLimits, UnfinishedFramesStayWithinTheBudgetAndOthersGetThrough)
     // Memory frees when they go, and a large frame gets through.
     for (int fd : hostile)
         shutdown(fd, SHUT_RDWR);
-    BMessage big('seqn');
-    big.AddInt32("seq", 1000);
-    big.AddData("pad", B_RAW_TYPE, std::string(kFrame / 2, 'p').data(), kFrame / 2);
-    std::vector<char> frame;
-    ASSERT_EQ(kit::FlatFrame::Append(big, &frame), B_OK);
-    ASSERT_TRUE(SendAll(Client(), frame));
+    ASSERT_TRUE(SendAll(Client(), Frame(1000, kFrame / 2)));
     EXPECT_EQ(Delivered(1), std::vector<int32>{1000});
+}
+
+// Past the budget the frame that goes on keeps its turn while its sender
+// pauses: another frame waits in its socket meanwhile, and is read on once
+// the first one is done.
+TEST_F(TransportLimits, PastTheBudgetOneFrameGoesOnUntilItIsDone)
+{
+    const size_t kBudget = size_t(1) << 20;
+    Start({kBudget, 30000000});
+    const std::vector<char> first = Frame(1, 2u << 20);
+    const std::vector<char> second = Frame(2, 2u << 20);
+    // The first spends the budget with room for a read after it, so that
+    // it has the turn, and pauses.
+    const int going = Client();
+    const size_t part = kBudget + 2 * kit::TransportServer::kReadSize;
+    ASSERT_TRUE(SendAll(going, std::vector<char>(first.begin(), first.begin() + part)));
+    ASSERT_TRUE(WaitFor([&] { return Queued(going) == 0; }));
+
+    // The second is read once, then left to fill its socket.
+    const int waiting = Client();
+    Sender rest(waiting, second.data(), second.size() - 1);
+    EXPECT_TRUE(WaitFor([&] { return Queued(waiting) >= size_t(SendBuffer(waiting)); },
+                        milliseconds(10000)));
+    EXPECT_LT(rest.Sent(), kit::TransportServer::kReadSize + KernelHolds(waiting));
+
+    Sender last(going, first.data() + part, first.size() - part);
+    EXPECT_EQ(Delivered(1), std::vector<int32>{1});
+    ASSERT_TRUE(WaitFor([&] { return rest.Done(); }, milliseconds(10000)));
+    ASSERT_TRUE(SendAll(waiting, std::vector<char>(1, second.back())));
+    EXPECT_EQ(Delivered(1), std::vector<int32>{2});
 }
 
 TEST_F(TransportLimits, AClientSilentInsideAFrameIsClosed)

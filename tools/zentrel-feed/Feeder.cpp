@@ -87,7 +87,8 @@ void Feeder::TakeLines(LineReader* reader)
         fLineNumber = reader->LineNumber();
         if (got == LineReader::Got::Line) {
             fParser.Parse(line, this);
-            EndRow();
+            if (fRowTime.has_value())
+                EndRow();
         } else {
             fSkippedLines++;
             if (ReportsBadInput(&fLongLines))
@@ -191,8 +192,6 @@ void Feeder::Time(double seconds)
 
 void Feeder::EndRow()
 {
-    if (!fRowTime.has_value())
-        return;
     fRowTime.reset();
     fBatch->EndRow();
 }

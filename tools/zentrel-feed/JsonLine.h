@@ -1,10 +1,11 @@
-// One JSON object per line: every numeric member is a sample of the probe of
-// its name, names of nested objects joined with '.' ({"cpu":{"user":3}} is
-// "cpu.user"), every number of an array of numbers one sample; strings,
-// booleans, null, and objects or arrays inside arrays give none. The bare
-// words NaN, Infinity and -Infinity count as numbers.
+// One JSON object (a line, or the lines JsonGatherer put together): every
+// numeric member is a sample of the probe of its name, names of nested
+// objects joined with '.' ({"cpu":{"user":3}} is "cpu.user"), every number
+// of an array of numbers one sample; strings, booleans, null, and objects or
+// arrays inside arrays give none. The bare words NaN, Infinity and -Infinity
+// count as numbers.
 //
-// A line that is not one well-formed object gives no sample at all but one
+// A text that is not one well-formed object gives no sample at all but one
 // bad token: the text from where it goes wrong.
 #ifndef ZENTREL_FEED_JSON_LINE_H
 #define ZENTREL_FEED_JSON_LINE_H

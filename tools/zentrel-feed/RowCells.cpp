@@ -66,12 +66,12 @@ char RowCells::DelimiterOf(std::string_view line)
     for (const char c : line) {
         if (c == '"')
             quoted = !quoted;
-        else if (quoted)
+        if (quoted || c == '"')
             continue;
-        else if (c == ',')
+        if (c == ',')
             return ',';
-        semicolon = semicolon || (!quoted && c == ';');
-        tab = tab || (!quoted && c == '\t');
+        semicolon = semicolon || c == ';';
+        tab = tab || c == '\t';
     }
     return semicolon ? ';' : tab ? '\t' : '\0';
 }

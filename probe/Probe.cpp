@@ -223,7 +223,15 @@ void Probe::DodrawOsci(BView* target)
     trace = polygon;
     traced_count = series.Count();
     traced_mode = mode;
-    StrokeTrace(target, color_view->ViewColor());
+    traced_emphasis = emphasis;
+    rgb_color color = color_view->ViewColor();
+    if (emphasis == Emphasis::Dimmed) {
+        // Half way to the erasing colour.
+        const rgb_color low = target->LowColor();
+        color = rgb_color{uint8((color.red + low.red) / 2), uint8((color.green + low.green) / 2),
+                          uint8((color.blue + low.blue) / 2), color.alpha};
+    }
+    StrokeTrace(target, color, emphasis);
 }
 
 // A polygon of those points, or null when there is no memory for it (its
@@ -288,11 +296,21 @@ float Probe::AverageFraction(int32 i, int32 points)
 void Probe::UndrawOsci(BView* target)
 {
     if (trace != nullptr)
-        StrokeTrace(target, LowColor());
+        StrokeTrace(target, LowColor(), traced_emphasis);
 }
 
-void Probe::StrokeTrace(BView* target, rgb_color color)
+// A bold trace is stroked again one pixel to the right and one down.
+void Probe::StrokeTrace(BView* target, rgb_color color, Emphasis how)
 {
     target->SetHighColor(color);
     target->StrokePolygon(trace, false, B_SOLID_HIGH);
+    if (how != Emphasis::Bold)
+        return;
+    const int32 count = trace->CountPoints();
+    std::vector<BPoint> moved(trace->Points(), trace->Points() + count);
+    for (const BPoint step : {BPoint(1, 0), BPoint(-1, 1)}) {
+        for (BPoint& point : moved)
+            point += step;
+        target->StrokePolygon(moved.data(), count, false, B_SOLID_HIGH);
+    }
 }

@@ -66,8 +66,14 @@ public:
     // latest sample or mode change.
     bool TraceStale() const
     {
-        return trace == nullptr || traced_count != series.Count() || traced_mode != mode;
+        return trace == nullptr || traced_count != series.Count() || traced_mode != mode ||
+               traced_emphasis != emphasis;
     }
+
+    // How the trace stands out among the window's: as it is, dimmed, or
+    // 2 px wide (the row under the pointer). Taken at the next DodrawOsci.
+    enum class Emphasis { Plain, Dimmed, Bold };
+    void SetEmphasis(Emphasis how) { emphasis = how; }
 
     // The frame that the next probe takes; each probe takes it and moves it
     // down by its height plus 3.
@@ -85,7 +91,7 @@ private:
     void BuildModeMenu(float height);
     static BPolygon* NewPolygon(const BPoint* points, int32 count);
     double PointValue(int32 i, int32 points);
-    void StrokeTrace(BView* target, rgb_color color);
+    void StrokeTrace(BView* target, rgb_color color, Emphasis how);
 
     char* name;
     Series series;
@@ -100,9 +106,11 @@ private:
     BMenuField* mode_field;
     BPopUpMenu* mode_menu;
     BPolygon* trace;
-    // The sample count and mode that `trace` was computed from.
+    // The sample count, mode and emphasis that `trace` was drawn with.
     int32 traced_count = 0;
     uint32 traced_mode = 0;
+    Emphasis emphasis = Emphasis::Plain;
+    Emphasis traced_emphasis = Emphasis::Plain;
 
     // For each point of the last average trace, how many of the oldest
     // samples its mean covered and their sum. Samples only arrive, so the

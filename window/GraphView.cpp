@@ -271,12 +271,37 @@ void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)
 void GraphView::DrawProbes(BBitmap* bitmap, BView* view)
 {
     for (int32 c = 0; c < CountChildren(); c++) {
-        if (Probe* probe = ProbeAt(c))
+        Probe* probe = ProbeAt(c);
+        if (probe != nullptr && probe != highlighted)
             probe->DodrawOsci(view);
     }
+    if (highlighted != nullptr)
+        highlighted->DodrawOsci(view); // on top of the others
     BRect frame = view->Frame();
     frame.OffsetTo(0, 0);
     view->SetHighColor(rgb_color{0, 0, 0, 255});
     view->StrokeRect(frame, B_SOLID_HIGH);
     bitmap->Unlock();
+}
+
+void GraphView::HighlightRowAt(const BPoint* where)
+{
+    Probe* under = nullptr;
+    for (int32 c = 0; where != nullptr && c < CountChildren(); c++) {
+        Probe* probe = ProbeAt(c);
+        if (probe != nullptr && probe->Frame().Contains(*where))
+            under = probe;
+    }
+    if (under == highlighted)
+        return;
+    highlighted = under;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c)) {
+            probe->SetEmphasis(under == nullptr ? Probe::Emphasis::Plain
+                               : probe == under ? Probe::Emphasis::Bold
+                                                : Probe::Emphasis::Dimmed);
+        }
+    }
+    // An update pass wakes the window's pulses, which draw the traces again.
+    Invalidate(BRect(0, 0, 0, 0));
 }

@@ -50,6 +50,10 @@ public:
     // The window's height with every row shown; for a window without rows
     // the height it has.
     float FullHeight() const;
+    // The row under a point of the probe set (none: the pointer left the
+    // rows): its trace is drawn on top and bold, the others dimmed.
+    void HighlightRowAt(const BPoint* where);
+    Probe* Highlighted() const { return highlighted; }
     // The first row shown; 0 when nothing is scrolled.
     int32 FirstShownRow() const { return first_row; }
 
@@ -79,6 +83,7 @@ private:
     int32 probe_count = 0;
     RefusedNames* refused = nullptr;
     int32 first_row = 0;
+    Probe* highlighted = nullptr;
     BStringView* more_above = nullptr; // "+N more", made when first needed
     BStringView* more_below = nullptr;
     // The last probe of each name, so that a message with many fields does

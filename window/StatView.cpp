@@ -126,6 +126,16 @@ void StatView::SetHeightLimit(float limit)
     graph_view->SetHeightLimit(limit);
 }
 
+void StatView::PointerAt(const BPoint* where)
+{
+    if (where == nullptr) {
+        graph_view->HighlightRowAt(nullptr);
+        return;
+    }
+    const BPoint inRows = graph_view->ConvertFromScreen(*where + Window()->Frame().LeftTop());
+    graph_view->HighlightRowAt(&inRows);
+}
+
 float StatView::FullHeight() const
 {
     return graph_view->FullHeight();

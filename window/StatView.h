@@ -38,6 +38,9 @@ public:
     void StatMessageReceived(BMessage* message);
     // The tallest the window may be (its rows scroll past it).
     void SetHeightLimit(float limit);
+    // The pointer is at `where` in the window (none: it left the window):
+    // the row under it stands out.
+    void PointerAt(const BPoint* where);
     // The window's height with every row shown.
     float FullHeight() const;
 

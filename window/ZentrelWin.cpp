@@ -124,12 +124,18 @@ void ZentrelWin::FollowPointer(const BMessage* message)
 {
     BPoint where;
     int32 transit = 0;
+    const bool exited = message->what == B_MOUSE_MOVED &&
+                        message->FindInt32("be:transit", &transit) == B_OK &&
+                        transit == B_EXITED_VIEW;
+    if (message->what == B_MOUSE_MOVED && stat_view != nullptr) {
+        const bool known = !exited && message->FindPoint("where", &where) == B_OK;
+        stat_view->PointerAt(known ? &where : nullptr);
+    }
     if (message->what == B_MOUSE_DOWN && message->FindPoint("where", &where) == B_OK &&
         where.y < ColumnLayout::kCaptionStrip) {
         Activate();
         raised = true;
-    } else if (raised && message->what == B_MOUSE_MOVED &&
-               message->FindInt32("be:transit", &transit) == B_OK && transit == B_EXITED_VIEW) {
+    } else if (raised && exited) {
         raised = false;
         // The application puts them back: it may lock windows, a window may not.
         BMessage restack(RESTACK_ABOVE);

@@ -170,6 +170,43 @@ TEST_F(Redraw, TheCaptionShowsTheIdAtTheTopLeft)
     wide->Quit();
 }
 
+// The pointer resting on a row draws that row's trace on top and 2 px wide
+// and dims the others, until it leaves the rows.
+TEST_F(Redraw, TheRowUnderThePointerStandsOut)
+{
+    window->Lock();
+    Send({{"a", {0, 10}}, {"b", {10, 0}}});
+    auto* graph = dynamic_cast<GraphView*>(window->FindView("graph_view"));
+    const rgb_color a = graph->ProbeAt(0)->Color();
+    const rgb_color b = graph->ProbeAt(1)->Color();
+    window->Unlock();
+    const rgb_color dimmedA = {uint8((a.red + 255) / 2), uint8((a.green + 255) / 2),
+                               uint8((a.blue + 255) / 2), 255};
+    ASSERT_GT(TracePixelsOf(AfterPulses(), OnScreen(a)), 0);
+
+    // The second row: the probe set at (5, 103.5) in the window, rows 23 apart.
+    // The window redraws at its next pulse, whenever that is: its pixels are
+    // watched until they show the change.
+    const kit::PixelRect frame = display->FindWindow(title)->frame;
+    display->MoveMouse(frame.left + 60, frame.top + 104 + 23 + 10);
+    kit::Picture picture;
+    EXPECT_TRUE(WaitFor([&] {
+        picture = display->WindowPixels(id);
+        return TracePixelsOf(picture, OnScreen(a)) == 0 &&
+               TracePixelsOf(picture, OnScreen(dimmedA)) > 0;
+    }));
+    const int32 bold = TracePixelsOf(picture, OnScreen(b));
+
+    display->MoveMouse(5, 5); // off the window
+    EXPECT_TRUE(WaitFor([&] {
+        picture = display->WindowPixels(id);
+        return TracePixelsOf(picture, OnScreen(a)) > 0 &&
+               TracePixelsOf(picture, OnScreen(dimmedA)) == 0;
+    }));
+    // 2 px wide: nearly twice the pixels.
+    EXPECT_GT(bold, TracePixelsOf(picture, OnScreen(b)) * 3 / 2);
+}
+
 TEST_F(Redraw, ScrollTraceEndsAtTheNewestSampleInTheProbeColour)
 {
     std::vector<float> rising;

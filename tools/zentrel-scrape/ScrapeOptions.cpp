@@ -66,6 +66,8 @@ OptionParser ScrapeOptions::Parser(ScrapeOptions* options)
                      options->windowBy = value;
                      return std::nullopt;
                  });
+    parser.Flag("--list", "print the series of one scrape as their probes would be named, and exit",
+                &options->list);
     AddViewerOptions(&parser, &options->signature, &options->noStart);
     parser.Operands([options](const std::string& word) -> std::optional<std::string> {
         std::string problem;

@@ -25,6 +25,7 @@ struct ScrapeOptions {
     std::string windowBy; // a label whose values name windows; empty: none
     std::string signature = stat_protocol::kViewerSignature;
     bool noStart = false;
+    bool list = false; // print the series of one scrape, and exit
 
     // The command line's options, read into `options`.
     static OptionParser Parser(ScrapeOptions* options);

@@ -88,7 +88,13 @@ void ScrapeReader::Decide(KnownSeries& known, const Sample& sample, SeriesRole r
     fNames.FullText(&fullText);
     known.role = role;
     known.tooLong = fullText.size() > kLongestSeries;
-    known.shown = !known.tooLong && fSelector.Shows(sample.name, fullText, role);
+    if (known.tooLong) {
+        known.shown = false;
+        return;
+    }
+    std::string shownText;
+    fNames.ProbeName("", &shownText);
+    known.shown = fSelector.Shows({sample.name, shownText, fullText}, role);
 }
 
 void ScrapeReader::OnSample(const Sample& sample)

@@ -6,8 +6,8 @@ namespace tools::scrape {
 
 ScrapeTarget::ScrapeTarget(TargetUrl url, std::string window, SeriesSelector& selector,
                            const std::string& windowBy, size_t maxSeries, size_t maxWindows)
-    : fUrl(std::move(url)), fWindow(std::move(window)), fByLabel(!windowBy.empty()),
-      fReader(selector, windowBy), fBook(maxSeries, maxWindows)
+    : fUrl(std::move(url)), fWindow(std::move(window)), fReader(selector, windowBy),
+      fBook(maxSeries, maxWindows)
 {
 }
 
@@ -29,16 +29,17 @@ std::vector<StatGroup> ScrapeTarget::Take(const FetchOutcome& outcome, double no
             notices->push_back(fUrl.shown + ": " + *note);
     }
     SetHealth(error, notices);
-    KeepOwnWindow(&updates);
+    AddUp(error.empty(), &updates);
     return updates;
 }
 
-void ScrapeTarget::KeepOwnWindow(std::vector<StatGroup>* updates) const
+void ScrapeTarget::AddUp(bool up, std::vector<StatGroup>* updates) const
 {
-    const bool shown = std::any_of(updates->begin(), updates->end(),
-                                   [&](const StatGroup& update) { return update.id == fWindow; });
-    if (!fByLabel && !shown)
-        updates->insert(updates->begin(), StatGroup{fWindow, {}});
+    auto own = std::find_if(updates->begin(), updates->end(),
+                            [&](const StatGroup& update) { return update.id == fWindow; });
+    if (own == updates->end())
+        own = updates->insert(updates->begin(), StatGroup{fWindow, {}});
+    own->fields.insert(own->fields.begin(), StatField{"up", up ? 1.0f : 0.0f});
 }
 
 void ScrapeTarget::SetHealth(const std::string& error, std::vector<std::string>* notices)

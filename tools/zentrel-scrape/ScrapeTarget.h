@@ -1,6 +1,7 @@
-// One URL to scrape: what its responses show, and whether it is up. A
-// target that fails keeps its window; going down and coming back are said
-// once each.
+// One URL to scrape: what its responses show, and whether it is up. Its
+// own window carries the probe up first, 1 when the scrape succeeded and 0
+// when not, as Prometheus records it; a target that fails keeps its window,
+// and going down and coming back are said once each.
 #ifndef ZENTREL_SCRAPE_SCRAPE_TARGET_H
 #define ZENTREL_SCRAPE_SCRAPE_TARGET_H
 
@@ -26,15 +27,15 @@ public:
     std::vector<StatGroup> Take(const FetchOutcome& outcome, double now,
                                 std::vector<std::string>* notices);
     const TargetUrl& Url() const { return fUrl; }
+    // Whether the last scrape succeeded.
+    bool Up() const { return !fDown; }
 
 private:
-    // The target's own window, empty, when no series names another.
-    void KeepOwnWindow(std::vector<StatGroup>* updates) const;
+    void AddUp(bool up, std::vector<StatGroup>* updates) const;
     void SetHealth(const std::string& error, std::vector<std::string>* notices);
 
     TargetUrl fUrl;
     std::string fWindow;
-    bool fByLabel;
     ScrapeReader fReader;
     WindowBook fBook;
     SkipReporter fSkips;

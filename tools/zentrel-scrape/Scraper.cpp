@@ -64,14 +64,20 @@ void Scraper::Round()
 {
     std::vector<std::string> notices;
     std::vector<StatGroup> updates;
+    bool anyScraped = false;
     for (size_t i = 0; i < fTargets.size(); i++) {
         const FetchOutcome& outcome = fFetcher.Outcome(i);
         std::vector<StatGroup> more =
             fTargets[i]->Take(outcome, Seconds(outcome.finished), &notices);
         std::move(more.begin(), more.end(), std::back_inserter(updates));
+        anyScraped = anyScraped || fTargets[i]->Up();
     }
+    // Only a scrape that gave series can tell that a pattern matches none.
     for (const std::string& notice : notices)
         fNotes(notice);
+    if (anyScraped)
+        for (const std::string& note : fSelector.TakeUnmatchedNotes())
+            fNotes(note);
     fViewer.Send(updates);
 }
 

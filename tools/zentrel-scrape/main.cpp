@@ -4,6 +4,7 @@
 #include "Notes.h"
 #include "ScrapeOptions.h"
 #include "Scraper.h"
+#include "SeriesList.h"
 #include "StopSignals.h"
 #include "ViewerLauncher.h"
 #include "ViewerLink.h"
@@ -16,9 +17,11 @@ int Main(int argc, char** argv)
     OptionParser parser = ScrapeOptions::Parser(&options);
     if (const std::optional<int> status = ReadCommandLine(parser, argc, argv))
         return *status;
+    const Writer notes = NotesOf("zentrel-scrape");
+    if (options.list)
+        return ListSeries(options, notes, stdout);
     // Before any thread starts, so that only the watcher takes them.
     const StopSignals stops;
-    const Writer notes = NotesOf("zentrel-scrape");
     if (const std::optional<int> status =
             ViewerLauncher::EnsureRunning(options.signature, options.noStart, notes))
         return *status;

@@ -137,10 +137,12 @@ TEST_F(ScrapeEndToEnd, ANodeExporterBecomesAWindowWithGaugesAndRates)
                            "node_load1|node_memory_MemAvailable_bytes", "--match",
                            "node_cpu_seconds_total\\{cpu=\"0\",mode=\"idle\"\\}"});
     const std::string id = WindowOf(exporterPort);
-    ASSERT_TRUE(Shows(id, {"node_load1", "node_memory_MemAvailable_bytes", idle}, 3)) << run.Log();
+    ASSERT_TRUE(Shows(id, {"up", "node_load1", "node_memory_MemAvailable_bytes", idle}, 3))
+        << run.Log();
     EXPECT_TRUE(ShowsExporterValue(id, "node_load1", "node_load1"));
     const Probes probes = ProbesOf(id);
     EXPECT_GT(probes.at("node_memory_MemAvailable_bytes").back(), 0);
+    EXPECT_EQ(probes.at("up").back(), 1);
     // Seconds idle per second: a rate, never the counter itself.
     for (const float rate : probes.at(idle)) {
         EXPECT_GE(rate, 0);
@@ -149,6 +151,49 @@ TEST_F(ScrapeEndToEnd, ANodeExporterBecomesAWindowWithGaugesAndRates)
     EXPECT_EQ(run.Stop(), 128 + SIGTERM);
     // Every line parsed (a slow round on a loaded machine may still time out).
     EXPECT_EQ(run.Log().find("skipped"), std::string::npos) << run.Log();
+}
+
+// A target given as Prometheus writes it, with the defaults: the node's
+// metrics and up, none of the exporter's own go_*, process_* or promhttp_*.
+TEST_F(ScrapeEndToEnd, DefaultsShowTheNodesMetricsAndUpWithoutTheExportersInternals)
+{
+    const std::string id = WindowOf(exporterPort);
+    ScrapeRun run(folder, {"--no-start", "--interval", "500ms", id});
+    ASSERT_TRUE(WaitFor([&] {
+        const Probes probes = ProbesOf(id);
+        return probes.count("up") != 0 && probes.size() > 1;
+    })) << run.Log();
+    for (const auto& [name, samples] : ProbesOf(id))
+        EXPECT_TRUE(name == "up" || name.rfind("node_", 0) == 0) << name;
+    EXPECT_EQ(ProbesOf(id).at("up").front(), 1);
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
+}
+
+// --match sees a series as its probe shows it; --list prints one scrape's
+// series under their probe names; a pattern that matches nothing is said
+// once, with the rule.
+TEST_F(ScrapeEndToEnd, MatchesAreListedAsProbesShowThemAndOneThatMatchesNothingIsSaid)
+{
+    const std::string target = WindowOf(exporterPort);
+    const std::string listed = folder + "/listed";
+    EXPECT_EQ(
+        ChildProcess::Run("/bin/sh",
+                          {"-c", std::string("'") + ZENTREL_SCRAPE_PROGRAM + "' --list " + target +
+                                     " --match 'node_load1' --match "
+                                     "'node_cpu_seconds_total\\{cpu=0,mode=idle\\}' > " +
+                                     listed},
+                          {"KIT_RUNTIME_DIR=" + folder}),
+        0);
+    EXPECT_EQ(ReadFile(listed), "node_cpu_seconds_total{cpu=0,mode=idle}\nnode_load1\n");
+
+    ScrapeRun run(folder, {"--no-start", "--interval", "200ms", target, "--match", "node_load",
+                           "--match", "node_load1"});
+    const std::string note = "zentrel-scrape: --match 'node_load' matches none of the series; a "
+                             "pattern must match a whole name or name{label=value,...}, e.g. "
+                             "--match 'node_load.*'\n";
+    EXPECT_TRUE(Shows(target, {"up", "node_load1"}, 3)) << run.Log();
+    EXPECT_EQ(run.Stop(), 128 + SIGTERM);
+    EXPECT_EQ(run.Log(), note);
 }
 
 TEST_F(ScrapeEndToEnd, TargetsThatFailAreSurvivedAndKeepTheirWindows)
@@ -165,13 +210,14 @@ TEST_F(ScrapeEndToEnd, TargetsThatFailAreSurvivedAndKeepTheirWindows)
     for (const std::string& url : bad)
         EXPECT_TRUE(run.Says("zentrel-scrape: " + url + " is down: ")) << run.Log();
     // Rounds go on for the exporter, in its window, while the others fail.
-    EXPECT_TRUE(Shows(WindowOf(exporterPort), {"node_load1"}, 4));
+    EXPECT_TRUE(Shows(WindowOf(exporterPort), {"up", "node_load1"}, 4));
+    // Each failing target's window says so: its up is 0.
     for (const int port : {refusing, failing.Port(), silent.Port(), huge.Port()})
-        EXPECT_TRUE(Eventually([&](ZentrelAppInspector& in) {
-            for (int32 i = 0; i < in.CountWindows(); i++)
-                if (in.WindowAt(i)->Title() == WindowOf(port))
-                    return true;
-            return false;
+        EXPECT_TRUE(WaitFor([&] {
+            const Probes probes = ProbesOf(WindowOf(port));
+            return probes.size() == 1 && probes.count("up") != 0 &&
+                   probes.at("up") == std::vector<float>(probes.at("up").size(), 0.0f) &&
+                   !probes.at("up").empty();
         })) << port;
     EXPECT_TRUE(run.Running());
     EXPECT_EQ(run.Stop(), 128 + SIGTERM);

@@ -5,9 +5,6 @@ file(GLOB ZENTREL_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/probe/*.cpp
   ${PROJECT_SOURCE_DIR}/support/*.cpp)
 list(REMOVE_ITEM ZENTREL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/app/main.cpp)
-if(NOT ZENTREL_CORE_SOURCES)
-  set(ZENTREL_CORE_SOURCES ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
-endif()
 
 add_library(zentrel_core STATIC ${ZENTREL_CORE_SOURCES})
 target_include_directories(zentrel_core PUBLIC
@@ -19,15 +16,13 @@ target_link_libraries(zentrel_core PUBLIC kit_headers zentrel_protocol zentrel_o
 add_library(fuzz_deps_label_text INTERFACE)
 target_link_libraries(fuzz_deps_label_text INTERFACE zentrel_core)
 
-if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
-  file(GLOB ZENTREL_RESOURCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.cpp)
-  add_executable(zentrel ${PROJECT_SOURCE_DIR}/app/main.cpp ${ZENTREL_RESOURCE_SOURCES})
-  target_link_libraries(zentrel PRIVATE zentrel_core kit zentrel_options)
-  # The program image exports ArcableList::Instantiate, and nothing else, so
-  # that an archived list can be instantiated by its class name.
-  target_link_options(zentrel PRIVATE -Wl,-E -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/zentrel.exports)
-  set_target_properties(zentrel PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/zentrel.exports)
-  install(TARGETS zentrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  add_dependencies(zentrel_programs zentrel)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/resources/desktop ${PROJECT_BINARY_DIR}/desktop)
-endif()
+file(GLOB ZENTREL_RESOURCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.cpp)
+add_executable(zentrel ${PROJECT_SOURCE_DIR}/app/main.cpp ${ZENTREL_RESOURCE_SOURCES})
+target_link_libraries(zentrel PRIVATE zentrel_core kit zentrel_options)
+# The program image exports ArcableList::Instantiate, and nothing else, so
+# that an archived list can be instantiated by its class name.
+target_link_options(zentrel PRIVATE -Wl,-E -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/zentrel.exports)
+set_target_properties(zentrel PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/zentrel.exports)
+install(TARGETS zentrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+add_dependencies(zentrel_programs zentrel)
+add_subdirectory(${PROJECT_SOURCE_DIR}/resources/desktop ${PROJECT_BINARY_DIR}/desktop)

@@ -189,8 +189,13 @@ std::string LabelText::Shortest(const double* values, int count) const
     std::string text;
     for (int i = 0; i < count; i++) {
         std::string shortest = (i > 0 ? "|" : "") + Form(values[i], kForms - 1);
-        if (!Fits(text + shortest + (i + 1 < count ? "|" + kEllipsis : "")))
-            return text + (i > 0 ? "|" : "") + kEllipsis;
+        std::string tried = text + shortest;
+        if (i + 1 < count)
+            tried += "|" + kEllipsis;
+        if (!Fits(tried)) {
+            text += i > 0 ? "|" : "";
+            return text + kEllipsis;
+        }
         text += shortest;
     }
     return text;

@@ -26,7 +26,7 @@ void ColumnLayout::Restart(BRect screen, float width, float height)
     fHeight = height;
     fStep = height + kGap;
     fColumns = 1;
-    while (fOrigin.x - fColumns * (fWidth + kGap) >= screen.left)
+    while (fOrigin.x - float(fColumns) * (fWidth + kGap) >= screen.left)
         fColumns++;
     fSlots.clear();
 }

@@ -12,8 +12,7 @@
 std::string CsvTable::Field(const std::string& name)
 {
     // A spreadsheet runs a cell that starts so as a formula.
-    const std::string text =
-        !name.empty() && std::strchr("=+-@", name[0]) != nullptr ? "'" + name : name;
+    std::string text = !name.empty() && std::strchr("=+-@", name[0]) != nullptr ? "'" + name : name;
     if (text.find_first_of(",\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-BMessageRunner::BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
-                               int32 count)
+BMessageRunner::BMessageRunner(const BMessenger& target, const BMessage* message,
+                               bigtime_t interval, int32 count)
     : fTarget(target), fMessage(message != nullptr ? *message : BMessage()),
       fInit(message != nullptr && interval > 0 ? B_OK : B_BAD_VALUE), fInterval(interval),
       fCount(count), fNext(system_time() + interval)

@@ -15,7 +15,7 @@
 
 class BMessageRunner {
 public:
-    BMessageRunner(BMessenger target, const BMessage* message, bigtime_t interval,
+    BMessageRunner(const BMessenger& target, const BMessage* message, bigtime_t interval,
                    int32 count = -1);
     ~BMessageRunner();
 

@@ -69,7 +69,7 @@ BMenuItem* BPopUpMenu::Go(BPoint where, bool deliversMessage, bool, bool async)
 }
 
 // The pop-up window, kept on the screen.
-void BPopUpMenu::_Open(BPoint where, BMessenger tracker)
+void BPopUpMenu::_Open(BPoint where, const BMessenger& tracker)
 {
     std::vector<kit::MenuEntry> entries = kit::MenuView::Snapshot(this);
     const BPoint size = kit::MenuView::Size(entries, 0);

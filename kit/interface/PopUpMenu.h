@@ -27,7 +27,7 @@ public:
                   bool async = false);
 
 private:
-    void _Open(BPoint where, BMessenger tracker);
+    void _Open(BPoint where, const BMessenger& tracker);
 };
 
 #endif

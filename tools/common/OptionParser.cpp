@@ -69,7 +69,7 @@ void OptionParser::Text(std::string name, std::string valueName, std::string hel
 }
 
 void OptionParser::Whole(std::string name, std::string valueName, std::string help, long least,
-                         long most, std::function<void(long)> set)
+                         long most, const std::function<void(long)>& set)
 {
     Value(std::move(name), std::move(valueName), std::move(help),
           [=](const std::string& value) -> std::optional<std::string> {
@@ -91,7 +91,7 @@ void OptionParser::Time(std::string name, std::string help, DurationUnit bare, D
 }
 
 void OptionParser::Time(std::string name, std::string help, DurationUnit bare, Duration least,
-                        Duration most, std::function<void(Duration)> set)
+                        Duration most, const std::function<void(Duration)>& set)
 {
     help += (help.ends_with(";") ? " a bare number is " : " (a bare number is ") +
             std::string(bare.name) + ")";

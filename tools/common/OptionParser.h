@@ -30,14 +30,14 @@ public:
     void Text(std::string name, std::string valueName, std::string help, std::string* into);
     // A whole number from `least` to `most`.
     void Whole(std::string name, std::string valueName, std::string help, long least, long most,
-               std::function<void(long)> set);
+               const std::function<void(long)>& set);
     // A duration from `least` to `most`; a bare number is in `bare`. The help
     // text gets the default (what `into` holds now) and the bare unit.
     void Time(std::string name, std::string help, DurationUnit bare, Duration least, Duration most,
               Duration* into);
     // Likewise, with no default to show.
     void Time(std::string name, std::string help, DurationUnit bare, Duration least, Duration most,
-              std::function<void(Duration)> set);
+              const std::function<void(Duration)>& set);
     // The words that are no options; without a reader, a word is refused.
     // The reader's problem is the whole line ("'x' is not a URL").
     void Operands(Reader read);

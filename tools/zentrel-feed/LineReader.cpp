@@ -11,7 +11,7 @@ namespace tools::feed {
 namespace {
 
 // What one read asks for: the size of a pipe's buffer several times over.
-constexpr size_t kReadSize = 256 * 1024;
+constexpr size_t kReadSize = size_t(256) * 1024;
 
 } // namespace
 

@@ -16,6 +16,7 @@ constexpr std::chrono::milliseconds kNap{100};
 std::vector<std::string> UrlsOf(const std::vector<TargetUrl>& urls)
 {
     std::vector<std::string> texts;
+    texts.reserve(urls.size());
     for (const TargetUrl& url : urls)
         texts.push_back(url.url);
     return texts;

@@ -12,6 +12,7 @@ namespace tools::scrape {
 int ListSeries(const ScrapeOptions& options, const Writer& notes, std::FILE* out)
 {
     std::vector<std::string> urls;
+    urls.reserve(options.targets.size());
     for (const TargetUrl& target : options.targets)
         urls.push_back(target.url);
     const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(options.interval);

@@ -29,6 +29,7 @@ std::vector<SeriesSelector::Pattern>
 SeriesSelector::Compile(const std::vector<std::string>& patterns)
 {
     std::vector<Pattern> compiled;
+    compiled.reserve(patterns.size());
     for (const std::string& pattern : patterns)
         compiled.push_back(
             {pattern, std::regex(pattern, std::regex::ECMAScript | std::regex::optimize)});

@@ -16,7 +16,7 @@ class TcpConnection {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
 
-    static constexpr size_t kMaxLine = 64 * 1024;
+    static constexpr size_t kMaxLine = size_t(64) * 1024;
 
     // Takes `fd` (non-blocking), accepted at `opened`, and closes it when
     // destroyed.

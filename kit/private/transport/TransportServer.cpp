@@ -148,7 +148,9 @@ void TransportServer::Gather(const Deadline& deadline, int wakeFd, size_t room, 
         if (event.data.u64 == kListenTag) {
             accept = true;
         } else if (event.data.u64 != kWakeTag && arrived.size() < limit) {
-            Client& client = *reinterpret_cast<Client*>(uintptr_t(event.data.u64));
+            // A client's tag is its address.
+            Client& client = *reinterpret_cast<Client*>( // NOLINT(performance-no-int-to-ptr)
+                uintptr_t(event.data.u64));
             if (!client.backlog && TakesTurn(client, event.events) && !Read(client, limit, arrived))
                 client.closing = true;
         }

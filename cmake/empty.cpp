@@ -1,1 +1,0 @@
-// Stands in for an area of the kit that has no source file yet.

@@ -153,7 +153,7 @@ bool ColumnLayout::Free(int32 column, int32 step, int32 steps, const void* excep
 
 float ColumnLayout::ColumnLeft(int32 column) const
 {
-    return fOrigin.x - column * (fWidth + kGap);
+    return fOrigin.x - float(column) * (fWidth + kGap);
 }
 
 // The window's rectangle at its place, `height` high.

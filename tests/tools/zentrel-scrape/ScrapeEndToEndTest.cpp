@@ -10,6 +10,7 @@
 
 #include <View.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -304,12 +305,20 @@ TEST_F(ScrapeCaps, ChangingLabelValuesOpenAtMostTheTargetsWindows)
         run.Says("5 more windows left out, past --max-windows-per-target 12 (one of them \"i"))
         << run.Log();
     EXPECT_EQ(run.Stop(), 128 + SIGTERM);
-    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 12; }));
+    // The twelve, and the target's own window with its probe up.
+    ASSERT_TRUE(Eventually([](ZentrelAppInspector& in) { return in.CountWindows() == 13; }));
     app->Lock();
     ZentrelAppInspector in(*app);
+    std::vector<std::string> titles;
     for (int32 i = 0; i < in.CountWindows(); i++)
-        EXPECT_EQ(in.WindowAt(i)->Title(), std::string("i") + std::to_string(i));
+        titles.push_back(in.WindowAt(i)->Title());
     app->Unlock();
+    std::vector<std::string> expected{"127.0.0.1:" + std::to_string(changing.Port())};
+    for (int i = 0; i < 12; i++)
+        expected.push_back("i" + std::to_string(i));
+    std::sort(titles.begin(), titles.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(titles, expected);
 }
 
 } // namespace

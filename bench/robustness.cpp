@@ -1,13 +1,18 @@
 // The viewer under the loads that once broke it, measured:
 //   bench_robustness pulses           pulses in 3 s with a fractional rate
-//   bench_robustness fields [N]       one message with N (10000) new fields
+//   bench_robustness fields [N]       one message with N (10000) new fields,
+//                                     and what a one-sample message costs then
 //   bench_robustness windows ZENTREL N    time and memory to open N windows,
 //                                     and how long SIGTERM then takes
+//   bench_robustness capped ZENTREL N     N new ids, then N distinct names for
+//                                     one window: time and memory past the
+//                                     viewer's caps on windows and probes
 //   bench_robustness frames ZENTREL   memory with 8 unfinished 64 MiB frames
 //   bench_robustness descriptors ZENTREL  CPU while descriptors are out
 // ZENTREL is the path of the viewer program, run headless in a temporary
 // runtime directory.
 #include "CpuSeconds.h"
+#include "GraphView.h"
 #include "MessageCodes.h"
 #include "ZentrelApp.h"
 #include "ZentrelWin.h"
@@ -16,6 +21,7 @@
 #include <Messenger.h>
 #include <View.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -75,6 +81,7 @@ int Pulses()
 int Fields(int count)
 {
     setenv("KIT_DISPLAY", "headless", 1);
+    GraphView::MaxProbes = count + 1;
     auto* window = new ZentrelWin(BRect(100, 100, 400, 300), "fields");
     BMessage message(STAT_MSG);
     message.AddString("id", "fields");
@@ -86,6 +93,15 @@ int Fields(int count)
     const Clock::time_point again = Clock::now();
     window->MessageReceived(&message);
     std::printf("the same %d fields again: %.3f s\n", count, SecondsSince(again));
+    BMessage one(STAT_MSG);
+    one.AddString("id", "fields");
+    one.AddFloat("field0", 1);
+    const int kOnes = 1000;
+    const Clock::time_point ones = Clock::now();
+    for (int i = 0; i < kOnes; i++)
+        window->MessageReceived(&one);
+    std::printf("a one-sample message beside %d probes: %.1f us\n", count,
+                SecondsSince(ones) / kOnes * 1e6);
     const Clock::time_point quit = Clock::now();
     window->Lock();
     window->Quit();
@@ -164,6 +180,36 @@ public:
                text.rfind(title + "\t", 0) == 0;
     }
 
+    // The dumped window list once it has not changed for a second (the
+    // settling second is part of any time measured with it).
+    std::string SettledList() const
+    {
+        std::string last;
+        for (int same = 0; same < 10;) {
+            kill(fPid, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::ifstream list(fRuntime + "/screen.txt");
+            std::string text((std::istreambuf_iterator<char>(list)), {});
+            same = !text.empty() && text == last ? same + 1 : 0;
+            last = text;
+        }
+        return last;
+    }
+    int SettledWindows() const
+    {
+        const std::string list = SettledList();
+        return int(std::count(list.begin(), list.end(), '\n'));
+    }
+    long SettledHeight(const std::string& title) const
+    {
+        const std::string list = "\n" + SettledList();
+        const size_t at = list.find("\n" + title + "\t");
+        if (at == std::string::npos)
+            return -1;
+        return std::atol(list.c_str() + list.rfind(',', list.find('\t', at + title.size() + 2)) +
+                         1);
+    }
+
     int Connect() const
     {
         sockaddr_un address{};
@@ -199,6 +245,36 @@ int Windows(const char* program, int count)
     std::printf("3 s later: memory %ld MiB, peak %ld MiB\n", viewer.Status("VmRSS:") >> 10,
                 viewer.Status("VmHWM:") >> 10);
     std::printf("SIGTERM ended the viewer in %.2f s\n", viewer.Terminate());
+    return 0;
+}
+
+int Capped(const char* program, int count)
+{
+    Viewer viewer(program);
+    BMessenger client(kZentrelSignature);
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < count; i++) {
+        BMessage message(STAT_MSG);
+        message.AddString("id", ("id" + std::to_string(i)).c_str());
+        message.AddFloat("x", float(i));
+        client.SendMessage(&message);
+    }
+    const int windows = viewer.SettledWindows();
+    std::printf("%d new ids: %d windows open, settled after %.2f s; memory %ld MiB\n", count,
+                windows, SecondsSince(start), viewer.Status("VmRSS:") >> 10);
+    const Clock::time_point names = Clock::now();
+    for (int m = 0; m * 1000 < count; m++) {
+        BMessage message(STAT_MSG);
+        message.AddString("id", "id1");
+        for (int i = m * 1000; i < std::min(count, m * 1000 + 1000); i++)
+            message.AddFloat(("n" + std::to_string(i)).c_str(), 1);
+        client.SendMessage(&message);
+    }
+    const long height = viewer.SettledHeight("id1");
+    std::printf("%d distinct names for one window: settled after %.2f s, window %ld px tall; "
+                "memory %ld MiB, peak %ld MiB\n",
+                count, SecondsSince(names), height, viewer.Status("VmRSS:") >> 10,
+                viewer.Status("VmHWM:") >> 10);
     return 0;
 }
 
@@ -281,11 +357,13 @@ int main(int argc, char** argv)
         return Fields(argc > 2 ? std::atoi(argv[2]) : 10000);
     if (what == "windows" && argc > 3)
         return Windows(argv[2], std::atoi(argv[3]));
+    if (what == "capped" && argc > 3)
+        return Capped(argv[2], std::atoi(argv[3]));
     if (what == "frames" && argc > 2)
         return Frames(argv[2]);
     if (what == "descriptors" && argc > 2)
         return Descriptors(argv[2]);
     std::fprintf(stderr, "usage: bench_robustness pulses | fields [N] | windows ZENTREL N | "
-                         "frames ZENTREL | descriptors ZENTREL\n");
+                         "capped ZENTREL N | frames ZENTREL | descriptors ZENTREL\n");
     return 2;
 }

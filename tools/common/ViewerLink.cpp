@@ -35,7 +35,9 @@ bool ViewerLink::SendAll(const std::vector<StatGroup>& groups)
     if (!fViewer.Connect())
         return false;
     for (const StatGroup& group : groups) {
-        const bool first = fAnnounced.insert(group.id).second;
+        if (fAnnounced.size() >= kMaxAnnounced)
+            fAnnounced.clear();
+        const bool first = fPulseRate.has_value() && fAnnounced.insert(group.id).second;
         BMessage message = group.Message(first ? fPulseRate : std::nullopt);
         if (!fViewer.Send(&message))
             return false;

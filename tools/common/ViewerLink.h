@@ -30,6 +30,10 @@ public:
     // Writes out what was sent and lets the viewer go.
     void Close() { fViewer.Close(); }
 
+    // Windows remembered as announced; past this many, all are forgotten
+    // and announced again, so that ids that keep changing cost no memory.
+    static constexpr size_t kMaxAnnounced = 65536;
+
 private:
     bool SendAll(const std::vector<StatGroup>& groups);
 

@@ -16,10 +16,14 @@ void FlushSender::Start()
 
 void FlushSender::Submit(std::vector<StatGroup> flush)
 {
+    const size_t bytes = Bytes(flush);
     std::lock_guard<std::mutex> hold(fLock);
-    if (fWaiting.size() >= kMaxWaiting)
+    while (!fWaiting.empty() && fWaitingBytes + bytes > kMaxWaitingBytes) {
+        fWaitingBytes -= fWaiting.front().bytes;
         fWaiting.pop_front();
-    fWaiting.push_back(std::move(flush));
+    }
+    fWaitingBytes += bytes;
+    fWaiting.push_back({std::move(flush), bytes});
     fWake.notify_one();
 }
 
@@ -42,12 +46,28 @@ void FlushSender::Run()
         fWake.wait(hold, [this] { return fClosing || !fWaiting.empty(); });
         if (fWaiting.empty())
             return;
-        const std::vector<StatGroup> flush = std::move(fWaiting.front());
+        const std::vector<StatGroup> flush = std::move(fWaiting.front().flush);
+        fWaitingBytes -= fWaiting.front().bytes;
         fWaiting.pop_front();
         hold.unlock();
         fViewer->Send(flush);
         hold.lock();
     }
+}
+
+size_t FlushSender::Bytes(const std::vector<StatGroup>& flush)
+{
+    // Strings beyond their inline room are blocks of their own.
+    const auto text = [](const std::string& string) {
+        return string.capacity() > 15 ? string.capacity() + 1 : 0;
+    };
+    size_t bytes = flush.capacity() * sizeof(StatGroup);
+    for (const StatGroup& stat : flush) {
+        bytes += text(stat.id) + stat.fields.capacity() * sizeof(StatField);
+        for (const StatField& field : stat.fields)
+            bytes += text(field.name);
+    }
+    return bytes;
 }
 
 } // namespace tools::statsd

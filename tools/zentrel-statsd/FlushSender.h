@@ -18,9 +18,9 @@ namespace tools::statsd {
 
 class FlushSender {
 public:
-    // Flushes waiting beyond this many while the viewer is behind: the
-    // oldest is dropped.
-    static constexpr size_t kMaxWaiting = 16;
+    // Flushes waiting while the viewer is behind take at most this many
+    // bytes of the heap: beyond, the oldest are dropped (never the newest).
+    static constexpr size_t kMaxWaitingBytes = size_t(16) << 20;
 
     explicit FlushSender(ViewerLink* viewer);
     ~FlushSender();
@@ -34,11 +34,18 @@ public:
 
 private:
     void Run();
+    // What a flush costs on the heap.
+    static size_t Bytes(const std::vector<StatGroup>& flush);
 
     ViewerLink* const fViewer;
     std::mutex fLock;
     std::condition_variable fWake;
-    std::deque<std::vector<StatGroup>> fWaiting;
+    struct Waiting {
+        std::vector<StatGroup> flush;
+        size_t bytes;
+    };
+    std::deque<Waiting> fWaiting;
+    size_t fWaitingBytes = 0;
     bool fClosing = false;
     std::thread fThread;
 };

@@ -134,13 +134,14 @@ bool AwaitHandled(BMessenger& viewer, const std::string& log, int markersBefore)
 
 class Viewer {
 public:
-    bool Start(const std::vector<std::string>& environment)
+    bool Start(const std::vector<std::string>& environment,
+               const std::vector<std::string>& args = {})
     {
         log = directory.Path() + "/zentrel.log";
         setenv("KIT_RUNTIME_DIR", directory.Path().c_str(), 1);
         std::vector<std::string> full = environment;
         full.push_back("KIT_RUNTIME_DIR=" + directory.Path());
-        if (!process.Start(ZENTREL_PROGRAM, {}, full, log))
+        if (!process.Start(ZENTREL_PROGRAM, args, full, log))
             return false;
         const auto deadline = Clock::now() + kPatience;
         while (!BMessenger(kZentrelSignature).IsValid()) {
@@ -377,7 +378,7 @@ long SettledResidentKilobytes(Viewer& viewer)
 bool RunWindows(const std::string& display, const std::vector<std::string>& environment)
 {
     Viewer viewer;
-    if (!viewer.Start(environment)) {
+    if (!viewer.Start(environment, {"--max-windows", "1000"})) {
         std::fprintf(stderr, "viewer_cost: the viewer on %s did not come up\n", display.c_str());
         return false;
     }

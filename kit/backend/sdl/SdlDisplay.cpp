@@ -333,8 +333,10 @@ void SdlDisplay::DispatchWindowEvent(const SDL_Event& event)
         window->Sink()->MouseEvent(MouseInput{MouseEventKind::Exited, 0, 0, fButtons});
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
         window->Invalidate();
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        window->RenewSurface(); // SDL lets the old surface go at its next look
         break;
     default:
         break;

@@ -126,18 +126,62 @@ void SdlWindow::Resize(int32 width, int32 height)
     width = std::max<int32>(width, 1);
     height = std::max<int32>(height, 1);
     SDL_SetWindowSize(fWindow, width, height);
-
     std::lock_guard<std::mutex> lock(fLock);
-    std::vector<uint32> pixels(static_cast<size_t>(width) * height, kBlankPixel);
-    const int32 keptWidth = std::min(width, fWidth);
-    for (int32 y = 0; y < std::min(height, fHeight); y++) {
-        std::copy_n(fPixels.begin() + static_cast<ptrdiff_t>(y) * fWidth, keptWidth,
-                    pixels.begin() + static_cast<ptrdiff_t>(y) * width);
-    }
-    fPixels.swap(pixels);
+    const std::vector<uint32> kept = CopyOfPixels();
+    const int32 keptWidth = fWidth;
+    const int32 keptHeight = fHeight;
     fWidth = width;
     fHeight = height;
+    if (fSurface != nullptr)
+        fSurface = SDL_GetWindowSurface(fWindow);
+    fDirect = fSurface != nullptr && fSurface->format->format == SDL_PIXELFORMAT_RGB888 &&
+              fSurface->w >= width && fSurface->h >= height;
+    PutPixels(kept, keptWidth, keptHeight);
     AddDirty({0, 0, width, height});
+}
+
+void SdlWindow::RenewSurface()
+{
+    if (!fShown)
+        return; // a hidden window takes its surface when it is shown
+    std::lock_guard<std::mutex> lock(fLock);
+    const std::vector<uint32> kept = CopyOfPixels();
+    fSurface = SDL_GetWindowSurface(fWindow);
+    fDirect = fSurface != nullptr && fSurface->format->format == SDL_PIXELFORMAT_RGB888 &&
+              fSurface->w >= fWidth && fSurface->h >= fHeight;
+    PutPixels(kept, fWidth, fHeight);
+    AddDirty({0, 0, fWidth, fHeight});
+}
+
+std::vector<uint32> SdlWindow::CopyOfPixels() const
+{
+    if (!fDirect)
+        return fPixels;
+    std::vector<uint32> pixels(static_cast<size_t>(fWidth) * fHeight);
+    for (int32 y = 0; y < fHeight; y++) {
+        std::memcpy(&pixels[static_cast<size_t>(y) * fWidth],
+                    static_cast<const uint8*>(fSurface->pixels) + ptrdiff_t(y) * fSurface->pitch,
+                    static_cast<size_t>(fWidth) * sizeof(uint32));
+    }
+    return pixels;
+}
+
+void SdlWindow::PutPixels(const std::vector<uint32>& pixels, int32 width, int32 height)
+{
+    std::vector<uint32> staging;
+    if (!fDirect)
+        staging.assign(static_cast<size_t>(fWidth) * fHeight, kBlankPixel);
+    const int32 keptWidth = std::min(width, fWidth);
+    for (int32 y = 0; y < fHeight; y++) {
+        uint32* row = fDirect ? reinterpret_cast<uint32*>(static_cast<uint8*>(fSurface->pixels) +
+                                                          ptrdiff_t(y) * fSurface->pitch)
+                              : &staging[static_cast<size_t>(y) * fWidth];
+        const int32 kept = y < height ? keptWidth : 0;
+        if (kept > 0)
+            std::memcpy(row, &pixels[static_cast<size_t>(y) * width], size_t(kept) * 4);
+        std::fill(row + kept, row + fWidth, kBlankPixel);
+    }
+    fPixels.swap(staging);
 }
 
 void SdlWindow::Show()
@@ -150,7 +194,7 @@ void SdlWindow::Show()
     if (fStyle.avoidFocus || fStyle.popupMenu)
         fX11.RestoreFocus(focus);
     fShown = true;
-    Invalidate();
+    RenewSurface();
     Flush();
 }
 
@@ -216,7 +260,10 @@ bool SdlWindow::Present(const uint32* pixels, int32 width, int32 height, int32 s
     if (left >= right || top >= bottom)
         return false;
     for (int64 y = top; y < bottom; y++) {
-        std::memcpy(&fPixels[static_cast<size_t>(y * fWidth + left)], pixels + y * stride + left,
+        uint32* row = fDirect ? reinterpret_cast<uint32*>(static_cast<uint8*>(fSurface->pixels) +
+                                                          y * fSurface->pitch)
+                              : &fPixels[static_cast<size_t>(y * fWidth)];
+        std::memcpy(row + left, pixels + y * stride + left,
                     static_cast<size_t>(right - left) * sizeof(uint32));
     }
     const bool wasClean = fDirty.width == 0;
@@ -255,16 +302,14 @@ void SdlWindow::Flush()
 {
     if (!fShown)
         return;
-    SDL_Surface* target = SDL_GetWindowSurface(fWindow);
-    if (target == nullptr)
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fSurface == nullptr)
         return;
-    SDL_Rect damaged;
-    {
-        std::lock_guard<std::mutex> lock(fLock);
-        const PixelRect dirty = TakeDirty();
-        if (dirty.width <= 0 || dirty.height <= 0)
-            return;
-        damaged = {dirty.left, dirty.top, dirty.width, dirty.height};
+    const PixelRect dirty = TakeDirty();
+    if (dirty.width <= 0 || dirty.height <= 0)
+        return;
+    SDL_Rect damaged = {dirty.left, dirty.top, dirty.width, dirty.height};
+    if (!fDirect) {
         SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
             fPixels.data(), fWidth, fHeight, 32, fWidth * 4, SDL_PIXELFORMAT_ARGB8888);
         if (source == nullptr)
@@ -272,9 +317,11 @@ void SdlWindow::Flush()
         // Window pixels are opaque: alpha is dropped, not blended.
         SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
         SDL_Rect to = damaged;
-        SDL_BlitSurface(source, &damaged, target, &to);
+        SDL_BlitSurface(source, &damaged, fSurface, &to);
         SDL_FreeSurface(source);
     }
+    // Under the lock: the screen takes the surface's pixels while no
+    // Present writes them.
     SDL_UpdateWindowSurfaceRects(fWindow, &damaged, 1);
 }
 

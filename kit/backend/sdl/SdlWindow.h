@@ -1,6 +1,6 @@
 // One native window of the SDL display: the SDL window, its X11 extras, and
-// the pixels that the kit presented for it. Present may be called on any
-// thread; everything else runs on the display thread.
+// the pixels that the kit presented for it (in the window's own surface). Present may be called on
+// any thread; everything else runs on the display thread.
 #ifndef KIT_BACKEND_SDL_SDL_WINDOW_H
 #define KIT_BACKEND_SDL_SDL_WINDOW_H
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct SDL_Surface;
 struct SDL_Window;
 
 namespace kit {
@@ -57,6 +58,9 @@ public:
                  const PixelRect& area);
     // The whole window is drawn again at the next Flush (after an expose).
     void Invalidate();
+    // Takes the window's surface again after SDL let it go (a new size):
+    // the pixels shown so far are kept.
+    void RenewSurface();
     // Puts waiting pixels on the screen.
     void Flush();
 
@@ -65,6 +69,11 @@ private:
     // Adds an area (window pixels) to what the next Flush puts on the screen.
     void AddDirty(const PixelRect& area);
     PixelRect TakeDirty();
+    // Under the lock: the pixels shown so far, fWidth x fHeight.
+    std::vector<uint32> CopyOfPixels() const;
+    // Under the lock: a fWidth x fHeight picture into the surface or the
+    // staging pixels.
+    void PutPixels(const std::vector<uint32>& pixels, int32 width, int32 height);
 
     SDL_Window* fWindow;
     WindowStyle fStyle;
@@ -72,7 +81,13 @@ private:
     X11Window fX11;
     bool fShown = false;
 
-    mutable std::mutex fLock; // guards the pixels, their size and fDirty
+    // Guards the pixels, their size and fDirty. Present writes straight into
+    // the window's surface when it has the kit's layout (32-bit, 0xRRGGBB):
+    // then no other copy is kept. Otherwise, and while the window has no
+    // surface yet, it writes into fPixels, which Flush blits.
+    mutable std::mutex fLock;
+    SDL_Surface* fSurface = nullptr;
+    bool fDirect = false; // Present writes into fSurface
     std::vector<uint32> fPixels;
     int32 fWidth;
     int32 fHeight;

@@ -5,6 +5,7 @@
 #include "MessageCodes.h"
 #include "Probe.h"
 #include "StatView.h"
+#include "TimeTrace.h"
 #include "ZentrelWin.h"
 
 #include <Bitmap.h>
@@ -14,6 +15,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -163,6 +165,44 @@ void WindowPulse(benchmark::State& state)
     window->Quit();
 }
 BENCHMARK(WindowPulse)->ArgName("fed")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// One pulse of a 3-probe window in a time view zoomed to a quarter of a
+// history of 1e7 samples a probe (100 Hz for 28 hours), drawn afresh.
+void WindowPulseZoomed(benchmark::State& state)
+{
+    ZentrelWin::WinPos = BPoint(0, 0);
+    auto* window = new ZentrelWin(BRect(100, 100, 400, 300), "zoomed");
+    window->Lock();
+    BMessage first(STAT_MSG);
+    for (const char* name : {"user", "system", "idle"})
+        first.AddFloat(name, 0);
+    first.AddDouble("sample_time", 1766617200.0);
+    window->MessageReceived(&first);
+    BView* graph = window->FindView("graph_view");
+    const int32 samples = int32(state.range(0));
+    std::vector<float> run(10000);
+    for (int32 p = 0; p < graph->CountChildren(); p++) {
+        auto* probe = dynamic_cast<Probe*>(graph->ChildAt(p));
+        for (int32 done = 1; done < samples; done += int32(run.size())) {
+            for (size_t j = 0; j < run.size(); j++)
+                run[j] = float((done + j) % 977) * float(p + 1);
+            const int32 n = std::min(int32(run.size()), samples - done);
+            probe->AddRun(run.data(), n, 1766617200000 + int64(done + n) * 10);
+        }
+    }
+    auto* stat = dynamic_cast<StatView*>(window->FindView("theView"));
+    stat->WheelTrace(0, 0, true, 150);   // a fixed view...
+    stat->WheelTrace(0, 40, false, 150); // ...of the whole history...
+    stat->WheelTrace(0, -2, false, 150); // ...zoomed in twice, around its middle
+    for (auto _ : state)
+        stat->WheelTrace(0, 0, true, 150); // a pan of nothing draws it all again
+    state.counters["samples_per_probe"] = double(samples);
+    state.counters["span_s"] =
+        (stat->Columns().ColumnTime(stat->Columns().Columns()) - stat->Columns().ColumnTime(0)) /
+        1000;
+    window->Quit();
+}
+BENCHMARK(WindowPulseZoomed)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -145,6 +145,8 @@ void Probe::AttachedToWindow()
 // colour it takes from its parent has changed.
 void Probe::Pulse()
 {
+    if (frozen)
+        return;
     if (series.RangeChanged() || series.Count() != shown_count ||
         (Parent() != nullptr && Parent()->ViewColor() != ViewColor()))
         Invalidate();
@@ -155,7 +157,7 @@ void Probe::Pulse()
 // notation: the value reads as the range does.
 void Probe::Draw(BRect)
 {
-    const int32 count = series.Count();
+    const int32 count = frozen ? 0 : series.Count();
     const LabelText::Notation shown_notation = range_notation;
     if (series.RangeChanged() && count > 0) {
         series.RangeShown();
@@ -188,6 +190,42 @@ bool Probe::ShownValue(int32 i, int32 points, float* value) const
         return true;
     default:
         return false;
+    }
+}
+
+int32 Probe::ShownIndex(int32 i, int32 points) const
+{
+    const int32 count = series.Count();
+    if (count < 1 || points < 1 || mode == MODE_OFF)
+        return -1;
+    i = std::clamp(i, 0, points - 1);
+    double index;
+    switch (mode) {
+    case MODE_SCROLL:
+        index = count - (points - i);
+        break;
+    case MODE_ALL:
+        index = std::ceil(count - (double(float(points - i) / float(points)) * count + 1.0));
+        break;
+    default:
+        index = series.SummedCount(double(AverageFraction(i, points)) * count) - 1;
+        break;
+    }
+    return int32(std::clamp<double>(index, 0, count - 1));
+}
+
+void Probe::SetFrozen(bool freeze)
+{
+    frozen = freeze;
+}
+
+void Probe::SetQuiet(bool silent)
+{
+    quiet = silent;
+    const rgb_color ink = silent ? rgb_color{140, 140, 140, 255} : rgb_color{0, 0, 0, 255};
+    for (BStringView* label : {name_view, value_view}) {
+        label->SetHighColor(ink);
+        label->Invalidate();
     }
 }
 

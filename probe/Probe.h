@@ -45,11 +45,26 @@ public:
     {
         series.AddRun(values, n, times);
     }
+    // A run arrived at `now`: the probe is not quiet.
+    void Received(int64 now)
+    {
+        series.Received(now);
+        if (quiet)
+            SetQuiet(false);
+    }
     void BufferCare() { series.BufferCare(); }
     float GetValue(long n) const { return series.GetValue(n); }
     float GetValue(float a) const { return series.GetValue(a); }
     float AvgValue(float x) const { return series.AvgValue(x); }
     const Series& Samples() const { return series; }
+    uint32 Mode() const { return mode; }
+
+    // A frozen row keeps the value and range it shows while samples arrive.
+    void SetFrozen(bool frozen);
+    // A quiet probe, whose source has gone silent, shows its name and value
+    // in grey.
+    void SetQuiet(bool quiet);
+    bool Quiet() const { return quiet; }
 
     // The samples as they arrived.
     int32 CountSamples() const { return series.Count(); }
@@ -58,6 +73,8 @@ public:
     // current mode, as it arrived (not normalised); false when the trace is
     // off or there is no sample.
     bool ShownValue(int32 i, int32 points, float* value) const;
+    // The newest sample that value comes from (-1 when there is none).
+    int32 ShownIndex(int32 i, int32 points) const;
 
     // The trace.
     void DodrawOsci(BView* target);
@@ -97,6 +114,8 @@ private:
     Series series;
     uint32 mode;
     int32 shown_count; // how many samples there were when the value label was set
+    bool frozen = false;
+    bool quiet = false;
     // How the range label writes its numbers; the value label follows it.
     LabelText::Notation range_notation = LabelText::Notation::Plain;
     ColorView* color_view;

@@ -22,14 +22,11 @@ void Series::AddRun(const float* run, int32 n, int64 arrival)
     n = Room(n);
     if (n <= 0)
         return;
-    int64 since = arrived ? last_arrival : arrival;
-    if (count > 0)
-        since = std::max(since, times.Last());
+    const int64 since = count > 0 ? times.Last() : arrival;
     const int64 span = arrival > since ? arrival - since : 0;
     if (!times.AppendEven(since, span, n))
         return;
     StoreValues(run, n);
-    RunArrived(since + span);
 }
 
 void Series::AddRun(const float* run, int32 n, const int64* runTimes)
@@ -39,7 +36,6 @@ void Series::AddRun(const float* run, int32 n, const int64* runTimes)
         return;
     for (int32 j = 0; j < n; j++)
         Store(run[j], runTimes[j]);
-    RunArrived(times.Last());
 }
 
 // When the buffer cannot grow to hold them all, as many as it holds.
@@ -50,7 +46,7 @@ int32 Series::Room(int32 n)
     return values == nullptr ? 0 : std::min(n, capacity - 1 - count);
 }
 
-void Series::RunArrived(int64 arrival)
+void Series::Received(int64 arrival)
 {
     if (arrived) {
         intervals[size_t(interval_count % kIntervals)] = arrival - last_arrival;

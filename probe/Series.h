@@ -33,7 +33,7 @@ public:
     // One sample, at the time of the sample before it (0 for the first).
     void AddValue(float value);
     // A run of n samples that arrived at `arrival`: the last takes that
-    // time, the others are spaced evenly back to the previous run's.
+    // time, the others are spaced evenly back to the previous sample's.
     void AddRun(const float* values, int32 n, int64 arrival);
     // A run of n samples with a time each.
     void AddRun(const float* values, int32 n, const int64* times);
@@ -63,9 +63,12 @@ public:
 
     // The samples' times; Times().At(i) is sample i's.
     const TimeCodec& Times() const { return times; }
-    // When the last run arrived (its last sample's time); 0 before any.
+    // Notes that a run arrived at `now` (the viewer's clock, whatever times
+    // its samples carry).
+    void Received(int64 now);
+    // When the last run arrived; 0 before any.
     int64 LastArrival() const { return last_arrival; }
-    // The median of the intervals between the last 33 runs; 0 before two.
+    // The median of the intervals between the last 33 arrivals; 0 before two.
     int64 UsualInterval() const;
 
     // The readers before normalisation, and the normalisation itself.
@@ -88,7 +91,6 @@ private:
     int32 Room(int32 n);
     // Stores n samples whose times are stored already.
     void StoreValues(const float* run, int32 n);
-    void RunArrived(int64 arrival);
 
     float* values = nullptr;
     int32 capacity;

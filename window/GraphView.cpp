@@ -29,6 +29,8 @@ namespace {
 std::mutex probe_frame_lock;
 
 const float kRowHeight = 20;
+// The least silence after which a probe is quiet, in ms.
+const int64 kQuietAfter = 5000;
 const float kRowGap = 3;
 const float kRowStep = kRowHeight + kRowGap;
 // Where rows out of sight wait: above the probe set, where nothing shows.
@@ -277,11 +279,88 @@ void GraphView::DrawProbes(BBitmap* bitmap, BView* view)
     }
     if (highlighted != nullptr)
         highlighted->DodrawOsci(view); // on top of the others
+    StrokeFrame(view);
+    bitmap->Unlock();
+}
+
+void GraphView::StrokeFrame(BView* view)
+{
     BRect frame = view->Frame();
     frame.OffsetTo(0, 0);
     view->SetHighColor(rgb_color{0, 0, 0, 255});
     view->StrokeRect(frame, B_SOLID_HIGH);
-    bitmap->Unlock();
+}
+
+int64 GraphView::TotalSamples()
+{
+    int64 total = 0;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c))
+            total += probe->CountSamples();
+    }
+    return total;
+}
+
+void GraphView::SetFrozen(bool frozen)
+{
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c))
+            probe->SetFrozen(frozen);
+    }
+}
+
+// The history of the shown probes: its ends, the span of one sample per
+// column where samples lie densest, and what the live traces cover (a
+// scrolling probe its last `points` samples, the others all).
+ViewState::History GraphView::History(int32 points)
+{
+    ViewState::History history;
+    bool any = false;
+    double densest = 0;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        Probe* probe = ProbeAt(c);
+        if (probe == nullptr || probe->CountSamples() == 0 || probe->Mode() == MODE_OFF)
+            continue;
+        const TimeCodec& times = probe->Samples().Times();
+        const double oldest = double(times.At(0));
+        const double newest = double(times.Last());
+        const int32 count = probe->CountSamples();
+        const double shownFrom =
+            probe->Mode() == MODE_SCROLL ? double(times.At(std::max(count - points, 0))) : oldest;
+        const double spacing = (newest - oldest) / std::max(count - 1, 1);
+        history.oldest = any ? std::min(history.oldest, oldest) : oldest;
+        history.newest = any ? std::max(history.newest, newest) : newest;
+        history.live = std::max(any ? history.live : 0.0, newest + 1 - shownFrom);
+        densest = any ? std::min(densest, spacing) : spacing;
+        any = true;
+    }
+    history.finest = std::max(1.0, densest) * std::max(points, 1);
+    history.live = std::max(history.live, history.finest);
+    return history;
+}
+
+// A probe is quiet once nothing came for max(5 x its usual interval, 5 s).
+int64 GraphView::UpdateQuiet(int64 now, bool* allQuiet)
+{
+    int64 next = 0;
+    bool any = false;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        Probe* probe = ProbeAt(c);
+        if (probe == nullptr || probe->CountSamples() == 0)
+            continue;
+        const Series& series = probe->Samples();
+        const int64 quietAt =
+            series.LastArrival() + std::max<int64>(5 * series.UsualInterval(), kQuietAfter);
+        if (now >= quietAt) {
+            if (!probe->Quiet())
+                probe->SetQuiet(true);
+        } else if (next == 0 || quietAt < next) {
+            next = quietAt;
+        }
+        any = true;
+    }
+    *allQuiet = any && next == 0;
+    return next;
 }
 
 void GraphView::HighlightRowAt(const BPoint* where)

@@ -8,6 +8,8 @@
 #ifndef ZENTREL_GRAPH_VIEW_H
 #define ZENTREL_GRAPH_VIEW_H
 
+#include "ViewState.h"
+
 #include <View.h>
 
 #include <string>
@@ -40,6 +42,18 @@ public:
     void DrawProbes(BBitmap* bitmap, BView* view);
     // Whether some probe's trace no longer shows its series or its mode.
     bool AnyTraceStale();
+
+    // The black frame around the bitmap view's bounds.
+    static void StrokeFrame(BView* view);
+    int64 TotalSamples();
+    // Freezes or thaws every row's value and range.
+    void SetFrozen(bool frozen);
+    // What the probes not off hold, for a trace `points` columns wide.
+    ViewState::History History(int32 points);
+    // Marks the probes whose sources have gone silent quiet, at `now` (ms);
+    // when the next would, or 0 when every probe is quiet. `allQuiet`: every
+    // probe with samples is.
+    int64 UpdateQuiet(int64 now, bool* allQuiet);
 
     // The probe that is child `index`, or null (the rows come first, then
     // the two "+N more" labels).

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstring>
 
-SampleTimes::SampleTimes(const BMessage* message, int64 arrivedAt) : arrival(arrivedAt)
+SampleTimes::SampleTimes(const BMessage* message, int64 arrivedAt)
+    : received(arrivedAt), arrival(arrivedAt)
 {
     const void* data = nullptr;
     int32 count = 0;
@@ -55,4 +56,5 @@ void SampleTimes::AddRun(Probe* probe, const float* values, int32 n) const
         probe->AddRun(values, n, arrival);
     else
         probe->AddRun(values, n, times.data() + times.size() - size_t(n));
+    probe->Received(received);
 }

@@ -20,14 +20,16 @@ public:
     // `arrival`: when the message arrived, in milliseconds since the epoch.
     SampleTimes(const BMessage* message, int64 arrival);
 
-    // Appends one field's n values to the probe with their times.
+    // Appends one field's n values to the probe with their times, and
+    // notes that they arrived.
     void AddRun(Probe* probe, const float* values, int32 n) const;
 
 private:
     static bool InMilliseconds(double seconds, int64* milliseconds);
     static int32 LongestFloatField(const BMessage* message);
 
-    int64 arrival;
+    int64 received;           // when the message arrived
+    int64 arrival;            // the time of the message as a whole
     std::vector<int64> times; // one per sample of the longest field, or none
 };
 

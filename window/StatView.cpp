@@ -1,14 +1,25 @@
 #include "StatView.h"
 
+#include "ClockText.h"
 #include "GraphView.h"
 #include "MessageCodes.h"
 #include "Probe.h"
+#include "TimeTrace.h"
 #include "TraceArea.h"
+#include "ViewerClock.h"
 
 #include <Bitmap.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
 #include <Window.h>
+
+namespace {
+
+const uint32 kQuietCheck = 'zqui';
+
+} // namespace
 
 StatView::StatView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED)
@@ -59,6 +70,11 @@ TraceArea& StatView::Area()
 
 void StatView::MessageReceived(BMessage* message)
 {
+    if (message->what == kQuietCheck) {
+        quiet_due = 0;
+        CheckQuiet();
+        return;
+    }
     if (!Area().MessageReceived(message))
         BView::MessageReceived(message);
 }
@@ -66,9 +82,12 @@ void StatView::MessageReceived(BMessage* message)
 void StatView::MouseDown(BPoint where)
 {
     int32 buttons = 0;
-    if (BMessage* current = Window()->CurrentMessage())
+    int32 clicks = 1;
+    if (BMessage* current = Window()->CurrentMessage()) {
         current->FindInt32("buttons", &buttons);
-    Area().MouseDown(where, uint32(buttons));
+        current->FindInt32("clicks", &clicks);
+    }
+    Area().MouseDown(where, uint32(buttons), clicks);
 }
 
 void StatView::MouseMoved(BPoint where, uint32 transit, const BMessage*)
@@ -83,7 +102,8 @@ void StatView::MouseUp(BPoint where)
 
 void StatView::AttachedToWindow()
 {
-    caption.SetText(Window()->Title());
+    title = Window()->Title();
+    caption.SetText(title);
 }
 
 void StatView::DetachedFromWindow()
@@ -99,14 +119,37 @@ void StatView::Draw(BRect updateRect)
 }
 
 // A pulse after which the bitmap would be the same as on the screen does
-// nothing; any other runs the whole cycle.
+// nothing; any other runs the cycle of what the window shows: live, the
+// probes' traces; paused, the bitmap as it was; a time view, its columns.
 void StatView::Pulse()
 {
-    if (!copy_pending && !graph_view->AnyTraceStale())
-        return;
+    const bool captionChanged = UpdateCaption();
+    const bool pending = copy_pending || view_changed || captionChanged;
+    switch (view_state.Current()) {
+    case ViewState::kLive:
+        if (!pending && !graph_view->AnyTraceStale())
+            return;
+        if (view_changed)
+            ClearBitmap();
+        graph_view->UndrawProbes(bitmap, bitmap_view);
+        graph_view->DrawProbes(bitmap, bitmap_view);
+        break;
+    case ViewState::kPaused:
+        if (!pending)
+            return;
+        break;
+    case ViewState::kFollowing:
+    case ViewState::kFixed:
+        if (!pending && (view_state.Paused() || graph_view->TotalSamples() == drawn_total))
+            return;
+        if (view_changed || !view_state.Paused()) {
+            drawn_total = graph_view->TotalSamples();
+            Columns().Draw(graph_view, bitmap);
+        }
+        break;
+    }
     copy_pending = false;
-    graph_view->UndrawProbes(bitmap, bitmap_view);
-    graph_view->DrawProbes(bitmap, bitmap_view);
+    view_changed = false;
     DrawBitmap(bitmap, BPoint(1.0, 1.0));
     caption.Draw(this, bitmap_frame.OffsetByCopy(1.0f, 1.0f));
     if (trace_area != nullptr)
@@ -114,6 +157,98 @@ void StatView::Pulse()
 }
 
 void StatView::FrameResized(float, float) {}
+
+void StatView::ClearBitmap()
+{
+    bitmap->Lock();
+    bitmap_view->FillRect(bitmap_view->Bounds(), B_SOLID_LOW);
+    bitmap->Unlock();
+}
+
+ViewState::History StatView::History() const
+{
+    return graph_view->History(int32(bitmap_frame.Width()) - 1);
+}
+
+TimeTrace StatView::Columns() const
+{
+    const ViewState::History history = History();
+    return TimeTrace(bitmap_view, view_state.Begin(history), view_state.End(history));
+}
+
+void StatView::ClickTrace()
+{
+    const ViewState::Kind was = view_state.Current();
+    view_state.Click(History());
+    Changed(was);
+}
+
+void StatView::BackToLive()
+{
+    const ViewState::Kind was = view_state.Current();
+    view_state.BackToLive();
+    Changed(was);
+}
+
+void StatView::WheelTrace(float dx, float dy, bool shift, float x)
+{
+    const ViewState::Kind was = view_state.Current();
+    const ViewState::History history = History();
+    if (dx != 0 || shift)
+        view_state.Pan(dx != 0 ? dx : dy, history);
+    else if (dy != 0)
+        view_state.Zoom(dy, (x - 2) / std::max(bitmap_frame.Width() - 2, 1.0f), history);
+    Changed(was);
+}
+
+// After a gesture: the rows freeze or thaw with a pause, and the traces
+// are drawn afresh at once.
+void StatView::Changed(ViewState::Kind was)
+{
+    const bool paused = view_state.Paused();
+    if (paused != (was == ViewState::kPaused || was == ViewState::kFixed)) {
+        graph_view->SetFrozen(paused);
+        if (paused)
+            paused_total = graph_view->TotalSamples();
+    }
+    view_changed = true;
+    Pulse();
+}
+
+// The caption says what the window shows besides its live traces.
+bool StatView::UpdateCaption()
+{
+    std::string text = title;
+    if (view_state.Paused()) {
+        text +=
+            " \u00b7 paused \u00b7 +" + std::to_string(graph_view->TotalSamples() - paused_total);
+    } else if (view_state.Current() == ViewState::kFollowing) {
+        const ViewState::History history = History();
+        text += " \u00b7 last " +
+                ClockText::Duration(int64(view_state.End(history) - view_state.Begin(history)));
+    }
+    if (all_quiet)
+        text += " \u00b7 quiet";
+    if (text == caption.Text())
+        return false;
+    caption.SetText(text);
+    return true;
+}
+
+void StatView::CheckQuiet()
+{
+    const int64 now = ViewerClock::Now();
+    const int64 next = graph_view->UpdateQuiet(now, &all_quiet);
+    if (next == quiet_due)
+        return;
+    quiet_timer.reset();
+    quiet_due = next;
+    if (next == 0)
+        return;
+    BMessage check(kQuietCheck);
+    quiet_timer =
+        std::make_unique<BMessageRunner>(BMessenger(this), &check, bigtime_t(next - now) * 1000, 1);
+}
 
 void StatView::SetViewColor(rgb_color color)
 {
@@ -143,6 +278,9 @@ float StatView::FullHeight() const
 
 void StatView::StatMessageReceived(BMessage* message)
 {
-    if (message->what == STAT_MSG)
-        graph_view->StatMessageReceived(message, this);
+    if (message->what != STAT_MSG)
+        return;
+    graph_view->StatMessageReceived(message, this);
+    if (quiet_due == 0)
+        CheckQuiet();
 }

@@ -8,15 +8,19 @@
 #define ZENTREL_STAT_VIEW_H
 
 #include "Caption.h"
+#include "ViewState.h"
 
 #include <Rect.h>
 #include <View.h>
 
 #include <memory>
+#include <string>
 
 class BBitmap;
 class BMessage;
+class BMessageRunner;
 class GraphView;
+class TimeTrace;
 class TraceArea;
 
 class StatView : public BView {
@@ -44,10 +48,30 @@ public:
     // The window's height with every row shown.
     float FullHeight() const;
 
+    // The gestures over the trace area: a click pauses or goes live again,
+    // the wheel zooms (x at the pointer, in this view's coordinates) or,
+    // shifted or sideways, pans.
+    void ClickTrace();
+    void BackToLive();
+    void WheelTrace(float dx, float dy, bool shift, float x);
+    const ViewState& View() const { return view_state; }
+    // The columns of the time view shown now.
+    TimeTrace Columns() const;
+    // Marks the probes whose sources went silent quiet, and wakes the
+    // window again when the next one would be (ViewerClock's time).
+    void CheckQuiet();
+    bool AllQuiet() const { return all_quiet; }
+    // Where the caption lies, in this view's coordinates.
+    BRect CaptionBand() const { return caption.Band(); }
+
 private:
     friend class StatViewInspector; // tests read the bitmap
 
     TraceArea& Area();
+    void Changed(ViewState::Kind was);
+    bool UpdateCaption();
+    void ClearBitmap();
+    ViewState::History History() const;
 
     GraphView* graph_view;
     BRect bitmap_frame;
@@ -58,6 +82,15 @@ private:
     // The trace area on the screen no longer shows the bitmap (nothing was
     // copied yet, or an update pass painted over it).
     bool copy_pending = true;
+
+    ViewState view_state;
+    bool view_changed = false; // the bitmap is to be drawn afresh
+    int64 paused_total = 0;    // the samples there were at the pause
+    int64 drawn_total = 0;     // the samples there were at the last time view
+    std::string title;
+    std::unique_ptr<BMessageRunner> quiet_timer;
+    int64 quiet_due = 0; // when the quiet timer goes off; 0: it is not set
+    bool all_quiet = false;
 };
 
 #endif

@@ -1,11 +1,15 @@
 #include "TraceArea.h"
 
+#include "ClockText.h"
 #include "CsvTable.h"
 #include "GraphView.h"
 #include "HoverReadout.h"
 #include "Probe.h"
 #include "SavedFile.h"
+#include "StatView.h"
 #include "TerminalText.h"
+#include "TimeTrace.h"
+#include "ViewerClock.h"
 #include "ZentrelWin.h"
 
 #include <AppDefs.h>
@@ -28,11 +32,13 @@ enum : uint32 {
     kSaveCsv = 'zcsv',
     kSavePng = 'zpng',
     kClose = 'zcls',
+    kPause = 'zpau', // pause, or resume
+    kBackToLive = 'zliv',
 };
 
 } // namespace
 
-TraceArea::TraceArea(BView* owner, GraphView* probes, BRect area)
+TraceArea::TraceArea(StatView* owner, GraphView* probes, BRect area)
     : fOwner(owner), fProbes(probes), fArea(area), fDrag(owner->Window())
 {
 }
@@ -53,15 +59,21 @@ HoverReadout* TraceArea::LockedReadout()
     return fReadout;
 }
 
-void TraceArea::MouseDown(BPoint where, uint32 buttons)
+void TraceArea::MouseDown(BPoint where, uint32 buttons, int32 clicks)
 {
     HideReadout();
+    fClicking = false;
     if (!fArea.Contains(where))
         return;
-    if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0)
+    if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0) {
         OpenMenu(where);
-    else if ((buttons & B_PRIMARY_MOUSE_BUTTON) != 0)
+    } else if ((buttons & B_PRIMARY_MOUSE_BUTTON) != 0) {
         fDrag.Begin(fOwner->ConvertToScreen(where));
+        if (clicks >= 2)
+            fOwner->BackToLive(); // whatever its first click did
+        else
+            fClicking = !fOwner->CaptionBand().Contains(where);
+    }
 }
 
 void TraceArea::MouseMoved(BPoint where, uint32 transit)
@@ -89,7 +101,25 @@ void TraceArea::MouseMoved(BPoint where, uint32 transit)
 
 void TraceArea::MouseUp(BPoint)
 {
+    const bool clicked = fClicking && fDrag.IsActive() && !fDrag.HasMoved();
+    fClicking = false;
     fDrag.End();
+    if (clicked)
+        fOwner->ClickTrace();
+}
+
+void TraceArea::Wheel(BMessage* message)
+{
+    BPoint where;
+    float dx = 0, dy = 0;
+    int32 modifiers = 0;
+    if (message->FindPoint("where", &where) != B_OK || !fArea.Contains(where))
+        return;
+    message->FindFloat("be:wheel_delta_x", &dx);
+    message->FindFloat("be:wheel_delta_y", &dy);
+    message->FindInt32("modifiers", &modifiers);
+    HideReadout();
+    fOwner->WheelTrace(dx, dy, (modifiers & B_SHIFT_KEY) != 0, where.x);
 }
 
 void TraceArea::Refresh()
@@ -108,9 +138,42 @@ void TraceArea::RestartTimer()
     }
 }
 
-// The readout: the window's id, then every probe whose trace is shown, with
-// the sample its trace shows in the pointer's column.
+// The readout: the window's id with the time under the pointer and its age,
+// then every probe whose trace is shown, with what its trace shows in the
+// pointer's column: the sample, or in a time view the min..max.
 void TraceArea::ShowReadout()
+{
+    int64 time = -1;
+    std::vector<ReadoutView::Line> lines =
+        fOwner->View().TimeView() ? TimeLines(&time) : LiveLines(&time);
+    std::string title = fOwner->Window()->Title();
+    if (time >= 0) {
+        title += " \u00b7 " + ClockText::OfDay(time) + " \u00b7 " +
+                 ClockText::Duration(ViewerClock::Now() - time) + " ago";
+    }
+    if (fReadout == nullptr) {
+        fReadout = new HoverReadout();
+        fReadoutMessenger = BMessenger(fReadout);
+    }
+    HoverReadout* readout = LockedReadout();
+    if (readout == nullptr)
+        return;
+    readout->ShowAt(fOwner->ConvertToScreen(fPointer), title, std::move(lines));
+    readout->Unlock();
+    fShowing = true;
+}
+
+std::string TraceArea::QuietText(const Probe& probe)
+{
+    if (!probe.Quiet())
+        return "";
+    return " \u00b7 quiet for " +
+           ClockText::Duration(ViewerClock::Now() - probe.Samples().LastArrival());
+}
+
+// Each shown probe's sample in the pointer's column; `time`: the newest of
+// those samples' times.
+std::vector<ReadoutView::Line> TraceArea::LiveLines(int64* time)
 {
     const int32 points = int32(fArea.Width()) - 1;
     const int32 point = int32(fPointer.x - fArea.left) - 1;
@@ -122,18 +185,34 @@ void TraceArea::ShowReadout()
             continue;
         char text[64];
         snprintf(text, sizeof text, "%.5g", double(value));
-        lines.push_back({probe->Color(), std::string(probe->Name()) + ": " + text});
+        lines.push_back(
+            {probe->Color(), std::string(probe->Name()) + ": " + text + QuietText(*probe)});
+        *time = std::max(*time, probe->Samples().Times().At(probe->ShownIndex(point, points)));
     }
-    if (fReadout == nullptr) {
-        fReadout = new HoverReadout();
-        fReadoutMessenger = BMessenger(fReadout);
+    return lines;
+}
+
+// Each shown probe's min..max in the pointer's column; `time`: the column's.
+std::vector<ReadoutView::Line> TraceArea::TimeLines(int64* time)
+{
+    const TimeTrace columns = fOwner->Columns();
+    const int32 column = columns.ColumnAt(fPointer.x - fArea.left);
+    *time = int64(columns.ColumnTime(column));
+    std::vector<ReadoutView::Line> lines;
+    for (int32 c = 0; c < fProbes->CountChildren(); c++) {
+        const Probe* probe = fProbes->ProbeAt(c);
+        float low, high;
+        if (probe == nullptr || !columns.ColumnRange(*probe, column, &low, &high))
+            continue;
+        char text[96];
+        if (low == high)
+            snprintf(text, sizeof text, "%.5g", double(low));
+        else
+            snprintf(text, sizeof text, "%.5g..%.5g", double(low), double(high));
+        lines.push_back(
+            {probe->Color(), std::string(probe->Name()) + ": " + text + QuietText(*probe)});
     }
-    HoverReadout* readout = LockedReadout();
-    if (readout == nullptr)
-        return;
-    readout->ShowAt(fOwner->ConvertToScreen(fPointer), fOwner->Window()->Title(), std::move(lines));
-    readout->Unlock();
-    fShowing = true;
+    return lines;
 }
 
 void TraceArea::HideReadout()
@@ -155,6 +234,9 @@ void TraceArea::OpenMenu(BPoint where)
     menu.AddItem(new BMenuItem("Save picture as PNG", new BMessage(kSavePng)));
     menu.AddSeparatorItem();
     menu.AddItem(new BMenuItem("Close window", new BMessage(kClose)));
+    menu.AddSeparatorItem();
+    menu.AddItem(new BMenuItem(fOwner->View().Paused() ? "Resume" : "Pause", new BMessage(kPause)));
+    menu.AddItem(new BMenuItem("Back to live", new BMessage(kBackToLive)));
     menu.SetTargetForItems(fOwner);
     menu.Go(fOwner->ConvertToScreen(where), true, false, true);
 }
@@ -175,6 +257,15 @@ bool TraceArea::MessageReceived(BMessage* message)
         return true;
     case kClose:
         window->PostMessage(B_QUIT_REQUESTED);
+        return true;
+    case kPause:
+        fOwner->ClickTrace();
+        return true;
+    case kBackToLive:
+        fOwner->BackToLive();
+        return true;
+    case B_MOUSE_WHEEL_CHANGED:
+        Wheel(message);
         return true;
     default:
         return false;

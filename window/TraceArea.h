@@ -1,11 +1,17 @@
 // TraceArea: what the pointer does over a statistics window's trace area.
-// A press and drag moves the window (which then leaves the column); resting
+// A press and drag moves the window (which then leaves the column); a click
+// (a press that moves less than 3 px) outside the caption pauses or goes
+// live again, a double click goes back to the live traces, the wheel zooms
+// in time and, shifted or sideways, pans (see StatView); resting
 // the pointer there for 300 ms shows the hover readout, which follows the
 // pointer until it leaves; a right click opens the context menu: save the
-// data as CSV, save the picture as PNG, close the window. Saved paths go to
+// data as CSV, save the picture as PNG, close the window, pause or resume,
+// back to live. Saved paths go to
 // standard output. Everything runs on the window's thread, window locked.
 #ifndef ZENTREL_TRACE_AREA_H
 #define ZENTREL_TRACE_AREA_H
+
+#include "ReadoutView.h"
 
 #include <Messenger.h>
 #include <Point.h>
@@ -14,21 +20,24 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class BMessage;
 class BMessageRunner;
 class BView;
 class GraphView;
 class HoverReadout;
+class Probe;
+class StatView;
 
 class TraceArea {
 public:
     // `area`: the trace area in `owner`'s coordinates, its left column the
     // bitmap's column 0.
-    TraceArea(BView* owner, GraphView* probes, BRect area);
+    TraceArea(StatView* owner, GraphView* probes, BRect area);
     ~TraceArea();
 
-    void MouseDown(BPoint where, uint32 buttons);
+    void MouseDown(BPoint where, uint32 buttons, int32 clicks);
     void MouseMoved(BPoint where, uint32 transit);
     void MouseUp(BPoint where);
     // The owner's messages from the rest timer and the menu; false for
@@ -39,22 +48,27 @@ public:
 
 private:
     void ShowReadout();
+    std::vector<ReadoutView::Line> LiveLines(int64* time);
+    std::vector<ReadoutView::Line> TimeLines(int64* time);
+    static std::string QuietText(const Probe& probe);
+    void Wheel(BMessage* message);
     void HideReadout();
     void RestartTimer();
     HoverReadout* LockedReadout();
     void OpenMenu(BPoint where);
     void Save(const char* extension, const std::string& content, const char* what);
 
-    BView* fOwner;
+    StatView* fOwner;
     GraphView* fProbes;
     BRect fArea;
     BWindowDrag fDrag;
     std::unique_ptr<BMessageRunner> fTimer;
     HoverReadout* fReadout = nullptr; // use only through LockedReadout()
     BMessenger fReadoutMessenger;
-    bool fShowing = false; // the readout is shown
-    BPoint fPointer;       // in the owner's coordinates
-    bool fInside = false;  // the pointer is over the trace area
+    bool fShowing = false;  // the readout is shown
+    BPoint fPointer;        // in the owner's coordinates
+    bool fInside = false;   // the pointer is over the trace area
+    bool fClicking = false; // a left press outside the caption, released not yet
 };
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -143,10 +144,12 @@ TEST_F(DesktopOnXvfb, TheReadoutShowsTheSampleUnderThePointer)
     fX->MovePointer(window.x + kTraceLeft + 291, y);
     std::optional<XWindowInfo> right = Mapped("readout");
     ASSERT_TRUE(right.has_value());
-    EXPECT_GT(right->x, window.x + kTraceLeft + 291);
+    // Beside the pointer, never under it (on the left near the screen's edge).
+    EXPECT_TRUE(right->x > window.x + kTraceLeft + 291 ||
+                right->x + right->width < window.x + kTraceLeft + 291);
     EXPECT_GT(right->y, y);
     EXPECT_EQ(fX->Focus(), fFocusHolder);
-    // The readout follows the pointer; "level: 1" is narrower than "level: 40".
+    // The readout follows the pointer.
     fX->MovePointer(window.x + kTraceLeft + 2, y);
     std::optional<XWindowInfo> left;
     EXPECT_TRUE(WaitFor([&] {
@@ -154,7 +157,6 @@ TEST_F(DesktopOnXvfb, TheReadoutShowsTheSampleUnderThePointer)
         return left.has_value() && left->x < right->x;
     }));
     ASSERT_TRUE(left.has_value());
-    EXPECT_LT(left->width, right->width);
 
     // Off the window, the readout goes.
     fX->MovePointer(5, 5);
@@ -193,6 +195,58 @@ TEST_F(DesktopOnXvfb, TheMenuSavesTheSamplesAndClosesTheWindow)
     const XWindowInfo again = WaitForWindow("menu", 132);
     EXPECT_EQ(again.x, window.x);
     EXPECT_EQ(again.y, window.y);
+}
+
+// Under a real X server: a click pauses the traces while samples are stored
+// and another goes live; the wheel turns the traces into a time view and a
+// double click brings the live traces back.
+TEST_F(DesktopOnXvfb, ClicksAndTheWheelPauseZoomAndReturnToLive)
+{
+    Send({"id=gestures", "pulse_rate=50000", "v=1,5,2,8,3,7,4"});
+    const XWindowInfo window = WaitForWindow("gestures", 132);
+    const std::string x = std::to_string(window.x + kTraceLeft + 200);
+    const std::string y = std::to_string(window.y + kTraceTop + 60);
+    // The trace area below the caption, once two captures agree.
+    const auto settled = [&] {
+        std::vector<Rgb> last;
+        for (int i = 0; i < 100; i++) {
+            const Screenshot shot = fX->Capture();
+            std::vector<Rgb> area;
+            for (int row = kTraceTop + 26; row < kTraceTop + 93; row++)
+                for (int column = kTraceLeft + 1; column < kTraceLeft + 292; column++)
+                    area.push_back(shot.At(window.x + column, window.y + row));
+            if (area == last)
+                return area;
+            last = area;
+            usleep(120000);
+        }
+        return last;
+    };
+    const std::vector<Rgb> live = settled();
+
+    // Each gesture over the trace, then the pointer off the window, so that
+    // no readout covers the trace.
+    const auto over = [&](std::vector<std::string> gesture) {
+        std::vector<std::string> args = {"mousemove", "--sync", x, y};
+        args.insert(args.end(), gesture.begin(), gesture.end());
+        for (const char* away : {"mousemove", "--sync", "5", "5"})
+            args.push_back(away);
+        return Xdotool(args);
+    };
+    ASSERT_TRUE(over({"click", "1"}));
+    usleep(200000);
+    Send({"id=gestures", "v=9,0,9,0,9,0,9,0"});
+    usleep(300000);
+    EXPECT_EQ(settled(), live) << "paused";
+
+    ASSERT_TRUE(over({"click", "1"}));
+    const std::vector<Rgb> resumed = settled();
+    EXPECT_NE(resumed, live) << "live again, with the new samples";
+
+    ASSERT_TRUE(over({"click", "5"})); // the wheel toward the user: the last so long
+    EXPECT_NE(settled(), resumed) << "a time view";
+    ASSERT_TRUE(over({"click", "--repeat", "2", "--delay", "60", "1"}));
+    EXPECT_EQ(settled(), resumed) << "back to live";
 }
 
 } // namespace

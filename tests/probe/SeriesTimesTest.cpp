@@ -25,7 +25,6 @@ TEST(SeriesTimes, ARunIsSpreadEvenlySinceThePreviousOne)
     series.AddRun(four, 3, 1031); // 1 ms over 3 samples, kept to the millisecond
     EXPECT_EQ(TimesOf(series), (std::vector<int64>{1000, 1000, 1000, 1000, 1010, 1015, 1020, 1025,
                                                    1030, 1030, 1030, 1031}));
-    EXPECT_EQ(series.LastArrival(), 1031);
     EXPECT_EQ(series.Count(), 12);
     EXPECT_EQ(series.Sample(11), 3);
 }
@@ -45,19 +44,19 @@ TEST(SeriesTimes, TimesNeverFall)
 TEST(SeriesTimes, UsualIntervalIsTheMedianOfTheLast32)
 {
     Series series(16);
-    const float value[] = {0};
     EXPECT_EQ(series.UsualInterval(), 0);
     int64 t = 0;
-    series.AddRun(value, 1, t);
+    series.Received(t);
     EXPECT_EQ(series.UsualInterval(), 0);
     for (int32 i = 0; i < 20; i++)
-        series.AddRun(value, 1, t += 5000); // slow at first
+        series.Received(t += 5000); // slow at first
     for (int32 i = 0; i < 20; i++)
-        series.AddRun(value, 1, t += i % 2 == 0 ? 90 : 110);
+        series.Received(t += i % 2 == 0 ? 90 : 110);
     EXPECT_EQ(series.UsualInterval(), 110); // 12 slow, 10 at 90, 10 at 110
     for (int32 i = 0; i < 7; i++)
-        series.AddRun(value, 1, t += 90);
+        series.Received(t += 90);
     EXPECT_EQ(series.UsualInterval(), 90); // 5 slow, 17 at 90, 10 at 110
+    EXPECT_EQ(series.LastArrival(), t);
 }
 
 } // namespace

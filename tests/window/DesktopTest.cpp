@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "ColumnLayout.h"
 #include "ReadFile.h"
+#include "StatView.h"
 #include "ViewerClock.h"
 
 #include "kit/backend/headless/HeadlessDisplay.h"
@@ -165,7 +166,8 @@ TEST_F(Desktop, RestingThePointerShowsTheReadoutUntilItLeaves)
     const int32 y = window.frame.top + kTraceTop + 40;
     ASSERT_TRUE(display->MoveMouse(x, y));
     const kit::WindowInfo readout = Shown("readout");
-    EXPECT_GT(readout.frame.left, x);
+    // Beside the pointer, never under it (on the left when the screen's edge is near).
+    EXPECT_TRUE(readout.frame.left > x || readout.frame.left + readout.frame.width < x);
     EXPECT_GT(readout.frame.top, y);
     EXPECT_TRUE(readout.style.floating && readout.style.avoidFocus && readout.style.borderless);
 
@@ -266,6 +268,49 @@ TEST(ShownValue, EachModeReadsTheSampleItsTraceShows)
     BMessage off(MODE_OFF);
     probe.MessageReceived(&off);
     EXPECT_FALSE(probe.ShownValue(5, 10, &value));
+}
+
+// A click pauses the window and another resumes it; the wheel zooms into a
+// time view, sideways it pans, and a double click goes back to live.
+TEST_F(Desktop, ClicksAndTheWheelChangeWhatTheWindowShows)
+{
+    Post(Samples("gestures", "v", {1, 5, 2, 8, 3}));
+    const kit::WindowInfo window = Shown("gestures");
+    const int32 x = window.frame.left + kTraceLeft + 200;
+    const int32 y = window.frame.top + kTraceTop + 60;
+    const auto kind = [&] {
+        ZentrelWin* win = nullptr;
+        EXPECT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+            win = in.CountWindows() > 0 ? in.WindowAt(0) : nullptr;
+            return win != nullptr;
+        }));
+        win->Lock();
+        const ViewState::Kind current =
+            dynamic_cast<StatView*>(win->FindView("theView"))->View().Current();
+        win->Unlock();
+        return current;
+    };
+    const auto becomes = [&](ViewState::Kind wanted) {
+        return WaitFor([&] { return kind() == wanted; });
+    };
+    ASSERT_TRUE(display->Click(x, y));
+    EXPECT_TRUE(becomes(ViewState::kPaused));
+    ASSERT_TRUE(display->Click(x, y));
+    EXPECT_TRUE(becomes(ViewState::kLive));
+    ASSERT_TRUE(display->Wheel(x, y, 0, 1));
+    EXPECT_TRUE(becomes(ViewState::kFollowing));
+    ASSERT_TRUE(display->Wheel(x, y, -1, 0));
+    EXPECT_TRUE(becomes(ViewState::kFixed));
+    ASSERT_TRUE(display->Click(x, y));
+    ASSERT_TRUE(display->Click(x, y, 2));
+    EXPECT_TRUE(becomes(ViewState::kLive));
+    // A press that moves more than 3 px is a drag, not a click: the click
+    // after it pauses.
+    ASSERT_TRUE(display->Press(x, y, B_PRIMARY_MOUSE_BUTTON));
+    ASSERT_TRUE(display->MoveMouse(x + 4, y, B_PRIMARY_MOUSE_BUTTON));
+    ASSERT_TRUE(display->Release(x + 4, y));
+    ASSERT_TRUE(display->Click(x + 4, y));
+    EXPECT_TRUE(becomes(ViewState::kPaused));
 }
 
 } // namespace

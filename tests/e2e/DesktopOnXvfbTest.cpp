@@ -47,6 +47,18 @@ protected:
         return menu;
     }
 
+    // A menu opens at the pointer: one still mapped there would take the
+    // next press itself.
+    void WaitUntilClosed(const XWindowInfo& menu)
+    {
+        EXPECT_TRUE(WaitFor([&] {
+            for (const XWindowInfo& candidate : fX->MappedWindows())
+                if (candidate.id == menu.id)
+                    return false;
+            return true;
+        })) << "the menu stayed open";
+    }
+
     std::vector<fs::path> Saved() const
     {
         std::vector<fs::path> files;
@@ -176,6 +188,7 @@ TEST_F(DesktopOnXvfb, TheMenuSavesTheSamplesAndClosesTheWindow)
     Save(fX->Capture(), "viewer-context-menu.png");
     fX->Click(menu->x + menu->width / 2, menu->y + kSaveCsvEntry);
     ASSERT_TRUE(WaitFor([&] { return Saved().size() == 1; }));
+    WaitUntilClosed(*menu);
     // The viewer runs in UTC (see ViewerOnXvfb.h).
     EXPECT_EQ(ReadFile(Saved()[0]),
               "a.time,a,b.time,b\n"

@@ -244,6 +244,11 @@ TEST(PopUpMenuGo, OpensAtThePointAndReportsTheChoice)
     Headless().Click(310, 320 + int32(last.top) + 5);
     ASSERT_TRUE(catcher->caught.WaitFor(1));
     EXPECT_EQ(catcher->last.load(), uint32('last'));
+    // Gone before it opens again, or the click below could find it instead.
+    ASSERT_TRUE(test::WaitUntil([&] {
+        popup = Headless().FindWindow("context");
+        return !popup || !popup->visible;
+    }));
 
     // Synchronous, near the screen's corner: the menu moves onto the
     // screen, and a click outside chooses nothing.

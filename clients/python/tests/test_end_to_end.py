@@ -139,8 +139,12 @@ def test_an_array_of_twenty_million_floats_arrives_whole(viewer):
 
 def test_no_viewer_is_not_running_with_a_way_to_start_it(runtime):
     for attempt in (lambda: zentrel.Client("x"), lambda: zentrel.send("x", a=1)):
-        with pytest.raises(zentrel.NotRunning, match="start it with"):
+        with pytest.raises(zentrel.NotRunning, match=r"zentrel\.start\(\), or pass start=True"):
             attempt()
+    # start=True is the Client's; to zentrel.send it is a field, refused
+    # with the way that works.
+    with pytest.raises(TypeError, match=r"field 'start': True is not a number; .*zentrel\.start\(\)"):
+        zentrel.send("x", start=True)
     # A socket file left behind by a viewer that died.
     viewer_socket = zentrel.socket_path()
     with socket.socket(socket.AF_UNIX) as stale:
@@ -155,7 +159,8 @@ def test_a_viewer_that_dies_is_disconnected(viewer):
     zentrel.send("shared", a=1)
     viewer.wait_for_counts({"doomed": {"a": 1}, "shared": {"a": 1}})
     viewer.kill()
-    with pytest.raises(zentrel.Disconnected):
+    # It says how many values did not reach the viewer's socket.
+    with pytest.raises(zentrel.Disconnected, match=r"; [1-9]\d* values were not written to the viewer's socket$"):
         for _ in range(1000):  # the first writes may still fit in the socket
             z.send(a=2)
             z.flush()

@@ -62,6 +62,7 @@ class Connection:
         self._scheduled = False
         self._error = None
         self._told = False  # whether the caller has seen the error
+        self._unwritten = 0  # values of the frames not wholly written yet
         self._closed = False
         self._socket = open_socket(signature)
         self._ready = True  # open, unbroken, with a socket: append() may go ahead
@@ -75,6 +76,7 @@ class Connection:
                 self._check_usable()
         buffer = self._buffer
         buffer += frame
+        self._unwritten += 1
         if len(buffer) >= FLUSH_SIZE:
             with self._lock:
                 self._write_buffer()
@@ -89,15 +91,18 @@ class Connection:
             self._check_usable()
             buffer = self._buffer
             for frame in frames:
+                values = getattr(frame, "values", 0)
+                self._unwritten += values
                 for block in frame:
                     if len(block) < FLUSH_SIZE:
                         buffer += block
                     else:
                         # A large block goes out as it is, after what was
-                        # buffered before it.
+                        # buffered before it; its frame is not out yet.
                         self._write_buffer()
+                        self._unwritten = max(self._unwritten, values)
                         self._send(block)
-                if len(buffer) >= FLUSH_SIZE:
+                if len(buffer) >= FLUSH_SIZE or not buffer:
                     self._write_buffer()
             self._schedule()
 
@@ -164,6 +169,8 @@ class Connection:
             data = bytes(buffer)
             del buffer[: len(data)]
             self._send(data)
+        if not buffer:
+            self._unwritten = 0
 
     def _send(self, data) -> None:
         try:
@@ -178,7 +185,7 @@ class Connection:
             raise
 
     def _break(self, why: str) -> None:
-        self._error = why
+        self._error = f"{why}; {self._unwritten} values were not written to the viewer's socket"
         self._ready = False
         self._told = True
         self._buffer.clear()

@@ -10,8 +10,8 @@ class NotRunning(ZentrelError):
 
     def __init__(self, where: str):
         super().__init__(
-            f"Zentrel is not running ({where}): start it with `zentrel &`,"
-            " or pass start=True to zentrel.Client"
+            f"Zentrel is not running ({where}): start it with `zentrel &` or"
+            " zentrel.start(), or pass start=True to zentrel.Client"
         )
 
 

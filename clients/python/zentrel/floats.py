@@ -73,6 +73,11 @@ def float32_samples(name: str, value: Any) -> Tuple[Any, int]:
     ValueError, naming the field, for a value that holds anything but numbers."""
     if _is_number(value):
         return _pack_one(name, value), 1
+    if isinstance(value, bool) and name == "start":
+        raise TypeError(
+            f"field 'start': {value!r} is not a number; to start the viewer, call"
+            " zentrel.start() first (or pass start=True to zentrel.Client)"
+        )
     if value is None or isinstance(value, (bool,) + _NOT_NUMBERS):
         raise TypeError(f"field {name!r}: {_describe(value)} is not a number")
     if hasattr(value, "__array__"):

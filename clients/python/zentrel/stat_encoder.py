@@ -16,6 +16,16 @@ _FIELD_HEADER = wf.FIXED_FIELD_HEADER
 _PACK_ONE = struct.Struct("<f").pack
 
 
+class Frame(list):
+    """One message's byte blocks, and the number of values it carries."""
+
+    __slots__ = ("values",)
+
+    def __init__(self, blocks: List[Any], values: int):
+        super().__init__(blocks)
+        self.values = values
+
+
 class Samples(NamedTuple):
     """One fixed-size field's values, ready for the wire."""
 
@@ -113,7 +123,7 @@ class StatEncoder:
         if length - wf.HEADER_SIZE - len(self._id_field) > self._room:
             return None
         blocks[0] = framed_header(length, STAT, len(fields) + 1)
-        return blocks
+        return Frame(blocks, len(fields))
 
     def frames(self, fields: Iterable[Samples]) -> List[List[Any]]:
         """The frames carrying these fields, each a list of byte blocks."""
@@ -154,7 +164,7 @@ class StatEncoder:
             return None
         length = wf.HEADER_SIZE + len(self._id_field) + size
         blocks[0] = framed_header(length, STAT, len(fields) + 1)
-        return blocks
+        return Frame(blocks, sum(field.count for field in fields))
 
 
 def _piece(field: Samples, start: int, end: int) -> Samples:

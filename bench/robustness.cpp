@@ -81,7 +81,7 @@ int Pulses()
 int Fields(int count)
 {
     setenv("KIT_DISPLAY", "headless", 1);
-    GraphView::MaxProbes = count + 1;
+    GraphView::MaxProbes = count + 1000;
     auto* window = new ZentrelWin(BRect(100, 100, 400, 300), "fields");
     BMessage message(STAT_MSG);
     message.AddString("id", "fields");
@@ -102,6 +102,15 @@ int Fields(int count)
         window->MessageReceived(&one);
     std::printf("a one-sample message beside %d probes: %.1f us\n", count,
                 SecondsSince(ones) / kOnes * 1e6);
+    const Clock::time_point news = Clock::now();
+    for (int i = 0; i < kOnes; i++) {
+        BMessage fresh(STAT_MSG);
+        fresh.AddString("id", "fields");
+        fresh.AddFloat(("new" + std::to_string(i)).c_str(), 1);
+        window->MessageReceived(&fresh);
+    }
+    std::printf("a message with one new field beside %d probes: %.1f us\n", count,
+                SecondsSince(news) / kOnes * 1e6);
     const Clock::time_point quit = Clock::now();
     window->Lock();
     window->Quit();

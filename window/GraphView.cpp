@@ -96,6 +96,7 @@ bool GraphView::Refuse(const char* name)
     if (first) {
         refused = new RefusedNames(NextRowFrame());
         AddChild(refused, more_above);
+        row_views.push_back(refused);
         row_count++;
     }
     refused->Refuse(name);
@@ -134,6 +135,7 @@ Probe* GraphView::AddProbe(const char* name)
     Probe* probe = new Probe(name, 16);
     probe->SetViewColor(ViewColor());
     AddChild(probe, more_above); // the labels stay after the rows
+    row_views.push_back(probe);
     row_count++;
     probe_count++;
     probes_by_name[name] = probe;
@@ -183,21 +185,30 @@ void GraphView::PlaceRows()
     room -= labelBelow ? 1 : 0;
     const int32 rows = std::min(room, row_count - first_row);
 
-    int32 slot = 0;
+    const int32 firstSlot = labelAbove ? 1 : 0;
     if (labelAbove)
-        MoreLabel(&more_above, first_row)->MoveTo(20, kRowStep * slot++ + 3);
+        MoreLabel(&more_above, first_row)->MoveTo(20, 3);
     else if (more_above != nullptr)
         more_above->MoveTo(0, kOutOfSight);
-    for (int32 c = 0, row = 0; c < CountChildren(); c++) {
-        BView* child = ChildAt(c);
-        if (ProbeAt(c) != nullptr || child == refused) {
-            const bool inSight = row >= first_row && row < first_row + rows;
-            child->MoveTo(0, inSight ? kRowStep * slot++ : kOutOfSight);
-            row++;
-        }
-    }
+    // Only the rows that were in sight, those in sight now and the new ones
+    // move: a message that adds a row costs the same beside any number.
+    const auto place = [&](int32 row) {
+        const bool inSight = row >= first_row && row < first_row + rows;
+        row_views[size_t(row)]->MoveTo(0, inSight ? kRowStep * float(firstSlot + row - first_row)
+                                                  : kOutOfSight);
+    };
+    for (int32 row = placed_first; row < placed_first + placed_shown; row++)
+        place(row);
+    for (int32 row = first_row; row < first_row + rows; row++)
+        place(row);
+    for (int32 row = placed_rows; row < row_count; row++)
+        place(row);
+    placed_first = first_row;
+    placed_shown = rows;
+    placed_rows = row_count;
     if (labelBelow)
-        MoreLabel(&more_below, row_count - first_row - rows)->MoveTo(20, kRowStep * slot + 3);
+        MoreLabel(&more_below, row_count - first_row - rows)
+            ->MoveTo(20, kRowStep * float(firstSlot + rows) + 3);
     else if (more_below != nullptr)
         more_below->MoveTo(0, kOutOfSight);
 }

@@ -95,6 +95,11 @@ private:
     float height_limit;
     int32 row_count = 0; // the probes, and the row of refused names once there
     int32 probe_count = 0;
+    std::vector<BView*> row_views; // by row
+    // The rows PlaceRows put in sight last, and how many rows there were.
+    int32 placed_first = 0;
+    int32 placed_shown = 0;
+    int32 placed_rows = 0;
     RefusedNames* refused = nullptr;
     int32 first_row = 0;
     Probe* highlighted = nullptr;

@@ -195,9 +195,11 @@ TEST_F(DesktopOnXvfb, TheMenuSavesTheSamplesAndClosesTheWindow)
               "2025-12-24T23:00:00.250+00:00,1.5,2025-12-24T23:00:00.500+00:00,4\n"
               "2025-12-24T23:00:00.500+00:00,2,2025-12-24T23:00:01.000+00:00,-5\n"
               "2025-12-24T23:00:01.000+00:00,3,,\n");
-    // Its path on standard output.
-    EXPECT_NE(ReadFile((fRuntime / "zentrel.log").string()).find(Saved()[0].string()),
-              std::string::npos);
+    // Its path on standard output, written once the file is in place.
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadFile((fRuntime / "zentrel.log").string()).find(Saved()[0].string()) !=
+               std::string::npos;
+    }));
 
     menu = OpenMenuAt(x, y);
     ASSERT_TRUE(menu.has_value());

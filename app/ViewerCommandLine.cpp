@@ -60,8 +60,11 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
                 return Fail(argument + " needs a value");
             const std::string& value = arguments[++i];
             if (!IsCount(value, most, windows ? &fMaxWindows : &fMaxProbes))
-                return Fail(argument + ": '" + value + "' is not a whole number from 1 to " +
-                            std::to_string(most));
+                return Fail(std::string(argument)
+                                .append(": '")
+                                .append(value)
+                                .append("' is not a whole number from 1 to ")
+                                .append(std::to_string(most)));
         } else {
             return Fail(argument.starts_with("-") ? "unknown option " + argument
                                                   : "unexpected argument '" + argument + "'");

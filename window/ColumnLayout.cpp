@@ -117,7 +117,7 @@ BPoint ColumnLayout::Corner(const Slot& slot) const
 {
     BPoint corner(ColumnLeft(slot.column), fOrigin.y);
     if (slot.card)
-        return BPoint(corner.x + slot.shift * kCaptionStrip, slot.top);
+        return BPoint(corner.x + float(slot.shift) * kCaptionStrip, slot.top);
     for (int32 s = 0; s < slot.step; s++)
         corner.y = fStep + corner.y;
     return corner;
@@ -147,7 +147,7 @@ bool ColumnLayout::Free(int32 column, int32 step, int32 steps, const void* excep
     const float top = Corner(probe).y;
     return std::none_of(fSlots.begin(), fSlots.end(), [&](const Slot& other) {
         return other.key != except && other.card && other.column == column &&
-               other.top + kCaptionStrip > top && other.top < top + steps * fStep;
+               other.top + kCaptionStrip > top && other.top < top + float(steps) * fStep;
     });
 }
 
@@ -215,8 +215,8 @@ ColumnLayout::Slot ColumnLayout::FindCardRoom(const void* key, float height) con
 {
     Slot best{key, true, 0, 0, 1, height, fOrigin.y};
     int32 fewest = std::numeric_limits<int32>::max();
-    for (int32 shift = 0;
-         shift == 0 || ColumnLeft(0) + shift * kCaptionStrip + fWidth <= fScreen.right + kSlack;
+    for (int32 shift = 0; shift == 0 || ColumnLeft(0) + float(shift) * kCaptionStrip + fWidth <=
+                                            fScreen.right + kSlack;
          shift++) {
         for (int32 column = 0; column < fColumns; column++) {
             for (float top = fOrigin.y; ScreenRoom(top) >= kLeastHeight; top += kCaptionStrip) {

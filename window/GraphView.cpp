@@ -146,7 +146,7 @@ float GraphView::FullHeight() const
 {
     if (row_count == 0 && Window() != nullptr)
         return Window()->Frame().Height();
-    return built_height + row_count * kRowStep + 10.0f;
+    return built_height + float(row_count) * kRowStep + 10.0f;
 }
 
 void GraphView::SetHeightLimit(float limit)
@@ -247,7 +247,7 @@ void GraphView::ScrollRows(float rows)
 // whatever other windows have done with the shared frame.
 BRect GraphView::NextRowFrame() const
 {
-    return BRect(0, 0, Bounds().Width(), kRowHeight).OffsetByCopy(0, kRowStep * row_count);
+    return BRect(0, 0, Bounds().Width(), kRowHeight).OffsetByCopy(0, kRowStep * float(row_count));
 }
 
 // Grows the probe set downward so that the newest row lies inside it.

@@ -3,6 +3,7 @@
 #ifndef ZENTREL_SCRAPE_SKIP_REPORTER_H
 #define ZENTREL_SCRAPE_SKIP_REPORTER_H
 
+#include "ReportLimiter.h"
 #include "ScrapeReader.h"
 
 #include <optional>
@@ -12,13 +13,11 @@ namespace tools::scrape {
 
 class SkipReporter {
 public:
-    static constexpr double kQuietSeconds = 10;
-
     // The line to write after a scrape at `now` (seconds), if any.
     std::optional<std::string> Note(const ScrapeResult& result, double now);
 
 private:
-    std::optional<double> fLastReport;
+    ReportLimiter fLimiter{std::chrono::seconds(10)};
     size_t fUnreported = 0; // skipped since the last report
 };
 

@@ -38,6 +38,16 @@ float EdgeShift(uint32 rule, uint32 farSide, float delta)
     return 0;
 }
 
+// Whether a view of that resizing mode moves or grows with its parent.
+bool FollowsParent(uint32 mode)
+{
+    const auto far = [](uint32 rule, uint32 farSide) {
+        return rule == farSide || rule == kFollowCentre;
+    };
+    return far((mode >> 12) & 0xf, kFollowBottom) || far((mode >> 8) & 0xf, kFollowRight) ||
+           far((mode >> 4) & 0xf, kFollowBottom) || far(mode & 0xf, kFollowRight);
+}
+
 kit::IntPoint ToPixel(BPoint point, BPoint origin)
 {
     return {kit::RoundCoord(point.x + origin.x), kit::RoundCoord(point.y + origin.y)};
@@ -112,6 +122,7 @@ void BView::AddChild(BView* child, BView* before)
     }
     fChildren.insert(position, child);
     child->fParent = this;
+    fFollowingChildren += FollowsParent(child->fResizingMode) ? 1 : 0;
     if (fCanvas == nullptr)
         return;
     child->_Attach(fWindow, fCanvas);
@@ -130,6 +141,7 @@ bool BView::RemoveChild(BView* child)
     }
     fChildren.erase(std::find(fChildren.begin(), fChildren.end(), child));
     child->fParent = nullptr;
+    fFollowingChildren -= FollowsParent(child->fResizingMode) ? 1 : 0;
     return true;
 }
 
@@ -279,7 +291,7 @@ void BView::_SetFrame(BRect frame)
     fFrame = frame;
     float dw = frame.Width() - old.Width();
     float dh = frame.Height() - old.Height();
-    if (dw != 0 || dh != 0) {
+    if ((dw != 0 || dh != 0) && fFollowingChildren > 0) {
         for (size_t i = 0; i < fChildren.size(); i++)
             fChildren[i]->_ParentResized(dw, dh);
     }
@@ -311,6 +323,9 @@ uint32 BView::ResizingMode() const
 
 void BView::SetResizingMode(uint32 mode)
 {
+    if (fParent != nullptr)
+        fParent->fFollowingChildren +=
+            (FollowsParent(mode) ? 1 : 0) - (FollowsParent(fResizingMode) ? 1 : 0);
     fResizingMode = mode;
 }
 

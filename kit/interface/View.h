@@ -185,6 +185,9 @@ private:
     BView* fParent = nullptr;
     bool fTopLevel = false; // the top view of a window or bitmap
     std::vector<BView*> fChildren;
+    // The children that move or grow when this view is resized: without
+    // any, a resize visits none of the (perhaps many) children.
+    size_t fFollowingChildren = 0;
     BWindow* fWindow = nullptr;
     uint64 fUpdatedInPass = 0; // the window's last update pass that reached this view
     kit::Canvas* fCanvas = nullptr;

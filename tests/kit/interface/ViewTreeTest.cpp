@@ -133,8 +133,17 @@ TEST(ViewTree, ChildrenFollowTheirResizingModes)
         BView parent(BRect(0, 0, 100, 50), "parent", B_FOLLOW_NONE, 0);
         auto* child = new BView(BRect(10, 10, 20, 20), "child", c.mode, 0);
         parent.AddChild(child);
+        // A mode given once the child has its parent counts the same.
+        auto* later = new BView(BRect(10, 10, 20, 20), "later", B_FOLLOW_NONE, 0);
+        parent.AddChild(later);
+        later->SetResizingMode(c.mode);
+        auto* undone = new BView(BRect(10, 10, 20, 20), "undone", c.mode, 0);
+        parent.AddChild(undone);
+        undone->SetResizingMode(B_FOLLOW_NONE);
         parent.ResizeBy(20, 10);
         EXPECT_EQ(child->Frame(), c.after) << std::hex << c.mode;
+        EXPECT_EQ(later->Frame(), c.after) << std::hex << c.mode;
+        EXPECT_EQ(undone->Frame(), BRect(10, 10, 20, 20)) << std::hex << c.mode;
     }
 }
 

@@ -19,6 +19,8 @@ enum : uint32 {
     WINDOW_GONE = 'zwgn',
     // To a window: the column moves it to "where" (a point).
     COLUMN_MOVE = 'zcmv',
+    // To a window: it leaves the column (a drag moved it).
+    COLUMN_LEAVE = 'zclv',
     // Within the application: the windows above "window" (a pointer) in
     // the column go back on top of it, in their order.
     RESTACK_ABOVE = 'zrst',

@@ -4,13 +4,13 @@
 #include "CsvTable.h"
 #include "GraphView.h"
 #include "HoverReadout.h"
+#include "MessageCodes.h"
 #include "Probe.h"
 #include "SavedFile.h"
 #include "StatView.h"
 #include "TerminalText.h"
 #include "TimeTrace.h"
 #include "ViewerClock.h"
-#include "ZentrelWin.h"
 
 #include <AppDefs.h>
 #include <InterfaceDefs.h>
@@ -79,9 +79,11 @@ void TraceArea::MouseDown(BPoint where, uint32 buttons, int32 clicks)
 void TraceArea::MouseMoved(BPoint where, uint32 transit)
 {
     if (fDrag.IsActive()) {
-        if (fDrag.Track()) {
-            if (auto* window = dynamic_cast<ZentrelWin*>(fOwner->Window()))
-                window->LeaveColumn();
+        // A window that is dragged leaves its column; the window is locked
+        // on its own thread here, so it hears this at once.
+        if (fDrag.Track() && fOwner->Window() != nullptr) {
+            BMessage leave(COLUMN_LEAVE);
+            fOwner->Window()->MessageReceived(&leave);
         }
         return;
     }

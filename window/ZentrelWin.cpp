@@ -102,6 +102,8 @@ void ZentrelWin::MessageReceived(BMessage* message)
         ApplyPulseRate(message);
         ApplyPosition(message);
         stat_view->StatMessageReceived(message);
+    } else if (message->what == COLUMN_LEAVE) {
+        LeaveColumn();
     } else if (message->what == COLUMN_MOVE) {
         BPoint where;
         if (Column().Holds(this) && message->FindPoint("where", &where) == B_OK)

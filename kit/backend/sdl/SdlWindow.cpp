@@ -132,10 +132,10 @@ void SdlWindow::Resize(int32 width, int32 height)
     const int32 keptHeight = fHeight;
     fWidth = width;
     fHeight = height;
-    if (fSurface != nullptr)
-        fSurface = SDL_GetWindowSurface(fWindow);
-    fDirect = fSurface != nullptr && fSurface->format->format == SDL_PIXELFORMAT_RGB888 &&
-              fSurface->w >= width && fSurface->h >= height;
+    if (fSurface != nullptr) {
+        TakeSurface(kept, keptWidth, keptHeight);
+        return;
+    }
     PutPixels(kept, keptWidth, keptHeight);
     AddDirty({0, 0, width, height});
 }
@@ -145,43 +145,47 @@ void SdlWindow::RenewSurface()
     if (!fShown)
         return; // a hidden window takes its surface when it is shown
     std::lock_guard<std::mutex> lock(fLock);
-    const std::vector<uint32> kept = CopyOfPixels();
+    TakeSurface(CopyOfPixels(), fWidth, fHeight);
+}
+
+void SdlWindow::TakeSurface(const std::vector<uint32>& kept, int32 keptWidth, int32 keptHeight)
+{
     fSurface = SDL_GetWindowSurface(fWindow);
     fDirect = fSurface != nullptr && fSurface->format->format == SDL_PIXELFORMAT_RGB888 &&
               fSurface->w >= fWidth && fSurface->h >= fHeight;
-    PutPixels(kept, fWidth, fHeight);
+    PutPixels(kept, keptWidth, keptHeight);
     AddDirty({0, 0, fWidth, fHeight});
+}
+
+uint32* SdlWindow::Row(int32 y) const
+{
+    if (!fDirect)
+        return const_cast<uint32*>(&fPixels[static_cast<size_t>(y) * fWidth]);
+    return reinterpret_cast<uint32*>(static_cast<uint8*>(fSurface->pixels) +
+                                     ptrdiff_t(y) * fSurface->pitch);
 }
 
 std::vector<uint32> SdlWindow::CopyOfPixels() const
 {
-    if (!fDirect)
-        return fPixels;
     std::vector<uint32> pixels(static_cast<size_t>(fWidth) * fHeight);
-    for (int32 y = 0; y < fHeight; y++) {
-        std::memcpy(&pixels[static_cast<size_t>(y) * fWidth],
-                    static_cast<const uint8*>(fSurface->pixels) + ptrdiff_t(y) * fSurface->pitch,
-                    static_cast<size_t>(fWidth) * sizeof(uint32));
-    }
+    for (int32 y = 0; y < fHeight; y++)
+        std::copy_n(Row(y), fWidth, &pixels[static_cast<size_t>(y) * fWidth]);
     return pixels;
 }
 
 void SdlWindow::PutPixels(const std::vector<uint32>& pixels, int32 width, int32 height)
 {
-    std::vector<uint32> staging;
-    if (!fDirect)
-        staging.assign(static_cast<size_t>(fWidth) * fHeight, kBlankPixel);
+    if (fDirect)
+        std::vector<uint32>().swap(fPixels);
+    else
+        fPixels.assign(static_cast<size_t>(fWidth) * fHeight, kBlankPixel);
     const int32 keptWidth = std::min(width, fWidth);
     for (int32 y = 0; y < fHeight; y++) {
-        uint32* row = fDirect ? reinterpret_cast<uint32*>(static_cast<uint8*>(fSurface->pixels) +
-                                                          ptrdiff_t(y) * fSurface->pitch)
-                              : &staging[static_cast<size_t>(y) * fWidth];
+        uint32* row = Row(y);
         const int32 kept = y < height ? keptWidth : 0;
-        if (kept > 0)
-            std::memcpy(row, &pixels[static_cast<size_t>(y) * width], size_t(kept) * 4);
+        std::copy_n(&pixels[static_cast<size_t>(y) * width], kept, row);
         std::fill(row + kept, row + fWidth, kBlankPixel);
     }
-    fPixels.swap(staging);
 }
 
 void SdlWindow::Show()
@@ -260,10 +264,7 @@ bool SdlWindow::Present(const uint32* pixels, int32 width, int32 height, int32 s
     if (left >= right || top >= bottom)
         return false;
     for (int64 y = top; y < bottom; y++) {
-        uint32* row = fDirect ? reinterpret_cast<uint32*>(static_cast<uint8*>(fSurface->pixels) +
-                                                          y * fSurface->pitch)
-                              : &fPixels[static_cast<size_t>(y * fWidth)];
-        std::memcpy(row + left, pixels + y * stride + left,
+        std::memcpy(Row(int32(y)) + left, pixels + y * stride + left,
                     static_cast<size_t>(right - left) * sizeof(uint32));
     }
     const bool wasClean = fDirty.width == 0;

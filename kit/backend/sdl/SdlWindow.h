@@ -69,10 +69,14 @@ private:
     // Adds an area (window pixels) to what the next Flush puts on the screen.
     void AddDirty(const PixelRect& area);
     PixelRect TakeDirty();
-    // Under the lock: the pixels shown so far, fWidth x fHeight.
+    // The rest under the lock. The window's surface as SDL has it now,
+    // given the pixels shown so far (`kept`, keptWidth x keptHeight).
+    void TakeSurface(const std::vector<uint32>& kept, int32 keptWidth, int32 keptHeight);
+    // Row y of what Present writes into.
+    uint32* Row(int32 y) const;
+    // The pixels shown so far, fWidth x fHeight.
     std::vector<uint32> CopyOfPixels() const;
-    // Under the lock: a fWidth x fHeight picture into the surface or the
-    // staging pixels.
+    // A width x height picture as the window's pixels, blank beyond it.
     void PutPixels(const std::vector<uint32>& pixels, int32 width, int32 height);
 
     SDL_Window* fWindow;

@@ -17,14 +17,6 @@ bool Envelope::Reserve(int32 samples)
     return true;
 }
 
-void Envelope::Append(const Range& part, int32 n)
-{
-    filling[0].Add(part);
-    count += n;
-    if (count % kBlock == 0)
-        Complete(0);
-}
-
 // Level `level`'s filling block is complete: it is kept, and counts in
 // the next level's.
 void Envelope::Complete(int32 level)

@@ -58,4 +58,13 @@ private:
     int32 count = 0;
 };
 
+// Every sample passes here: inline.
+inline void Envelope::Append(const Range& part, int32 n)
+{
+    filling[0].Add(part);
+    count += n;
+    if (count % kBlock == 0)
+        Complete(0);
+}
+
 #endif

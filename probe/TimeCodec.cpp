@@ -73,7 +73,7 @@ void TimeCodec::Put(uint64 value, int32 n)
     bits += n;
 }
 
-bool TimeCodec::Append(int64 time)
+bool TimeCodec::AppendCoded(int64 time)
 {
     if (!Reserve(kMaxCodeBits, 1))
         return false;
@@ -100,6 +100,8 @@ bool TimeCodec::AppendEven(int64 since, int64 span, int32 n)
     if (n <= 0)
         return true;
     const int64 step = span / n;
+    if (n == 1)
+        return Append(since + span);
     if (span % n != 0 || count == 0 || since != last_time) {
         if (!Reserve(int64(n) * kMaxCodeBits, n))
             return false;

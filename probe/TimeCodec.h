@@ -62,6 +62,7 @@ private:
         size_t bit;  // where the code of the time after it starts
     };
 
+    bool AppendCoded(int64 time);
     void Put(uint64 value, int32 n);
     bool Reserve(int64 bits, int32 times);
     // Appends n times after the last, each `delta` after the one before.
@@ -76,5 +77,18 @@ private:
     int64 last_delta = 0;
     std::vector<Checkpoint> checkpoints;
 };
+
+// A time as far after the last as the last after the one before is one
+// zero bit, and the words are zero already: the common case, inline.
+inline bool TimeCodec::Append(int64 time)
+{
+    if (count % kCheckpoint == 0 || int64(uint64(time) - uint64(last_time)) != last_delta ||
+        bits + 1 > words.size() * 64)
+        return AppendCoded(time);
+    bits++;
+    last_time = time;
+    count++;
+    return true;
+}
 
 #endif

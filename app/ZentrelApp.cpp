@@ -43,8 +43,8 @@ void ZentrelApp::MessageReceived(BMessage* message)
 
 void ZentrelApp::StatMessageReceived(BMessage* message)
 {
-    const char* id =
-        message->what == STAT_MSG ? message->FindString(stat_protocol::kIdField, 0) : nullptr;
+    // Its code was checked where it entered, in MessageReceived.
+    const char* id = message->FindString(stat_protocol::kIdField, 0);
     if (id == nullptr) {
         printf("received stat-msg without id\n");
         fflush(stdout);

@@ -65,8 +65,6 @@ void GraphView::AttachedToWindow() {}
 // set grow, once, to hold them.
 void GraphView::StatMessageReceived(BMessage* message, BView*)
 {
-    if (message->what != STAT_MSG)
-        return;
     const char* field = nullptr;
     type_code type;
     const BView* added = nullptr;

@@ -2,7 +2,6 @@
 
 #include "ClockText.h"
 #include "GraphView.h"
-#include "MessageCodes.h"
 #include "Probe.h"
 #include "TimeTrace.h"
 #include "TraceArea.h"
@@ -276,10 +275,9 @@ float StatView::FullHeight() const
     return graph_view->FullHeight();
 }
 
+// Only 'stat' messages come here: the window's MessageReceived routes them.
 void StatView::StatMessageReceived(BMessage* message)
 {
-    if (message->what != STAT_MSG)
-        return;
     graph_view->StatMessageReceived(message, this);
     if (quiet_due == 0)
         CheckQuiet();

@@ -42,6 +42,14 @@ status_t FlatFrameReader::Next(BMessage* message)
     return status;
 }
 
+size_t FlatFrameReader::FrameSize() const
+{
+    const size_t kPrefix = sizeof(uint32);
+    if (Buffered() < kPrefix)
+        return 0;
+    return kPrefix + FlatFrame::ReadLength(fBuffer.data() + fStart);
+}
+
 void FlatFrameReader::Drained()
 {
     fStart = 0;

@@ -25,6 +25,9 @@ public:
     size_t Buffered() const { return fBuffer.size() - fStart; }
     // Bytes of memory the reader holds.
     size_t Held() const { return fBuffer.capacity(); }
+    // The size of the frame begun, its length prefix included, once the
+    // prefix is in; 0 before.
+    size_t FrameSize() const;
 
 private:
     void Drained();

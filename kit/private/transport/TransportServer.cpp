@@ -43,6 +43,12 @@ struct TransportServer::Client {
     }
     uint64_t Tag() const { return reinterpret_cast<uintptr_t>(this); }
     bool InsideFrame() const { return frames.Buffered() > 0; }
+    // Inside a frame that one read can finish: reading it on holds no more
+    // than the read itself.
+    bool InsideSmallFrame() const
+    {
+        return InsideFrame() && frames.FrameSize() <= TransportServer::kReadSize;
+    }
     // Bytes the kernel holds for this client, not read yet.
     bool HasUnread() const
     {
@@ -205,7 +211,10 @@ int TransportServer::WatchSet(bigtime_t now)
     // One client inside a frame goes on until that frame finishes, so that
     // the budget cannot stay spent by frames that are all held, and memory
     // stays within it and one frame. While none is chosen, every held client
-    // is watched, and the first to send is chosen (TakesTurn).
+    // is watched, and the first to send is chosen (TakesTurn). A frame that
+    // one read can finish is never held: a client whose small messages a
+    // read happened to split must not wait for a large frame's sender, who
+    // may stay silent until the stall timeout.
     fOneGoesOn = false;
     for (const auto& client : fClients) {
         client->goesOn = spent && client->goesOn && client->InsideFrame();
@@ -215,7 +224,8 @@ int TransportServer::WatchSet(bigtime_t now)
     Watch(fListenFd, kListenTag, resting ? 0 : kReadable, fListenEvents);
     bigtime_t wakeAt = resting ? fAcceptBackoff.ResumeAt() : B_INFINITE_TIMEOUT;
     for (const auto& client : fClients) {
-        client->held = spent && client->InsideFrame() && !client->goesOn;
+        client->held =
+            spent && client->InsideFrame() && !client->InsideSmallFrame() && !client->goesOn;
         // A held client still wakes the poll when it hangs up. One with a
         // backlog is read once the backlog is taken.
         const bool reads = (!client->held || !fOneGoesOn) && !client->backlog;

@@ -13,9 +13,10 @@
 // the kernel's socket buffers: nothing is dropped and memory stays bounded.
 //
 // Unfinished frames of all clients together are held to a budget: beyond
-// it, connections inside a frame are read no further until memory frees
-// (those without one are still read), except one, the first to send, which
-// is read on until its frame finishes. Memory stays within the budget, one
+// it, connections inside a frame that one read cannot finish are read no
+// further until memory frees (those without one, or inside a smaller one,
+// are still read), except one, the first to send, which is read on until
+// its frame finishes. Memory stays within the budget, one
 // read for each client and one frame. A connection that sends nothing for a
 // while inside a frame is closed. When accepting fails for want of
 // descriptors or memory, accepting pauses (see AcceptBackoff).

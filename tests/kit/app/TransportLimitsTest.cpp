@@ -284,6 +284,27 @@ TEST_F(TransportLimits, UnfinishedFramesStayWithinTheBudgetAndOthersGetThrough)
 // Past the budget the frame that goes on keeps its turn while its sender
 // pauses: another frame waits in its socket meanwhile, and is read on once
 // the first one is done.
+// A small message that a read happened to split is no large frame: it is
+// read on past the budget, not held behind the silent sender of one.
+TEST_F(TransportLimits, PastTheBudgetASmallFrameIsNotHeldBehindALargeOne)
+{
+    const size_t kBudget = size_t(1) << 20;
+    Start({kBudget, 600000000});
+    const std::vector<char> large = Frame(1, 2u << 20);
+    const int silent = Client();
+    const size_t part = kBudget + 2 * kit::TransportServer::kReadSize;
+    ASSERT_TRUE(SendAll(silent, std::vector<char>(large.begin(), large.begin() + part)));
+    ASSERT_TRUE(WaitFor([&] { return Queued(silent) == 0; }));
+
+    const std::vector<char> small = Frame(2);
+    const int polite = Client();
+    const auto half = small.begin() + ptrdiff_t(small.size() / 2);
+    ASSERT_TRUE(SendAll(polite, std::vector<char>(small.begin(), half)));
+    ASSERT_TRUE(WaitFor([&] { return Queued(polite) == 0; }));
+    ASSERT_TRUE(SendAll(polite, std::vector<char>(half, small.end())));
+    EXPECT_EQ(Delivered(1), std::vector<int32>{2});
+}
+
 TEST_F(TransportLimits, PastTheBudgetOneFrameGoesOnUntilItIsDone)
 {
     const size_t kBudget = size_t(1) << 20;

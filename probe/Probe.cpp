@@ -262,6 +262,8 @@ void Probe::DodrawOsci(BView* target)
     traced_count = series.Count();
     traced_mode = mode;
     traced_emphasis = emphasis;
+    traced_low = shared_low;
+    traced_high = shared_high;
     rgb_color color = color_view->ViewColor();
     if (emphasis == Emphasis::Dimmed) {
         // Half way to the erasing colour.
@@ -283,9 +285,17 @@ BPolygon* Probe::NewPolygon(const BPoint* points, int32 count)
     }
 }
 
-// The value 0..1 that point i of `points` shows in the current mode.
+// The value 0..1 that point i of `points` shows in the current mode, on the
+// window's shared scale when it has one.
 double Probe::PointValue(int32 i, int32 points)
 {
+    if (shared_low != shared_high) {
+        float value = 0;
+        if (!ShownValue(i, points, &value))
+            return 0.5;
+        const double at = (double(value) - shared_low) / (shared_high - shared_low);
+        return at >= 0 && at <= 1 ? at : 0.5;
+    }
     switch (mode) {
     case MODE_SCROLL:
         return GetValue(long(points - i));

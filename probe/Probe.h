@@ -84,13 +84,22 @@ public:
     bool TraceStale() const
     {
         return trace == nullptr || traced_count != series.Count() || traced_mode != mode ||
-               traced_emphasis != emphasis;
+               traced_emphasis != emphasis || traced_low != shared_low ||
+               traced_high != shared_high;
     }
 
     // How the trace stands out among the window's: as it is, dimmed, or
     // 2 px wide (the row under the pointer). Taken at the next DodrawOsci.
     enum class Emphasis { Plain, Dimmed, Bold };
     void SetEmphasis(Emphasis how) { emphasis = how; }
+    // The values at the trace area's bottom and top, shared with the other
+    // traces of the window; low == high (the default) scales the trace to
+    // its own range. Taken at the next DodrawOsci.
+    void SetSharedScale(double low, double high)
+    {
+        shared_low = low;
+        shared_high = high;
+    }
 
     // The frame that the next probe takes; each probe takes it and moves it
     // down by its height plus 3.
@@ -130,6 +139,10 @@ private:
     uint32 traced_mode = 0;
     Emphasis emphasis = Emphasis::Plain;
     Emphasis traced_emphasis = Emphasis::Plain;
+    double shared_low = 0;
+    double shared_high = 0;
+    double traced_low = 0;
+    double traced_high = 0;
 
     // For each point of the last average trace, how many of the oldest
     // samples its mean covered and their sum. Samples only arrive, so the

@@ -23,7 +23,7 @@ enum : uint32 {
     COLUMN_LEAVE = 'zclv',
     // Within the application: the windows above "window" (a pointer) in
     // the column go back on top of it, in their order.
-    RESTACK_ABOVE = 'zrst',
+    RESTACK_ABOVE = 'zrsk',
 };
 
 #endif

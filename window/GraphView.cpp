@@ -261,15 +261,6 @@ Probe* GraphView::ProbeAt(int32 index)
     return dynamic_cast<Probe*>(ChildAt(index));
 }
 
-bool GraphView::AnyTraceStale()
-{
-    for (int32 c = 0; c < CountChildren(); c++) {
-        if (Probe* probe = ProbeAt(c); probe != nullptr && probe->TraceStale())
-            return true;
-    }
-    return false;
-}
-
 void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)
 {
     bitmap->Lock();
@@ -277,6 +268,49 @@ void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)
         if (Probe* probe = ProbeAt(c))
             probe->UndrawOsci(view);
     }
+}
+
+void GraphView::SetScale(Scale chosen)
+{
+    scale = chosen;
+}
+
+bool GraphView::SharedRange(double* low, double* high) const
+{
+    if (scale == Scale::Own)
+        return false;
+    bool any = false;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        const Probe* probe = dynamic_cast<const Probe*>(ChildAt(c));
+        if (probe == nullptr || probe->CountSamples() == 0)
+            continue;
+        const double min = probe->Samples().Min();
+        const double max = probe->Samples().Max();
+        *low = any ? std::min(*low, min) : min;
+        *high = any ? std::max(*high, max) : max;
+        any = true;
+    }
+    if (any && scale == Scale::FromZero) {
+        *low = std::min(*low, 0.0);
+        *high = std::max(*high, 0.0);
+    }
+    return any && *low < *high;
+}
+
+bool GraphView::AnyTraceStale()
+{
+    double low = 0;
+    double high = 0;
+    if (!SharedRange(&low, &high))
+        low = high = 0;
+    bool stale = false;
+    for (int32 c = 0; c < CountChildren(); c++) {
+        if (Probe* probe = ProbeAt(c)) {
+            probe->SetSharedScale(low, high);
+            stale = stale || probe->TraceStale();
+        }
+    }
+    return stale;
 }
 
 void GraphView::DrawProbes(BBitmap* bitmap, BView* view)

@@ -68,6 +68,14 @@ public:
     // rows): its trace is drawn on top and bold, the others dimmed.
     void HighlightRowAt(const BPoint* where);
     Probe* Highlighted() const { return highlighted; }
+    // How the traces are scaled: each to its own range, all to the range of
+    // the window's samples, or to that range widened to take in zero.
+    enum class Scale { Own, Window, FromZero };
+    void SetScale(Scale scale);
+    Scale TraceScale() const { return scale; }
+    // The values at the bottom and the top of a shared scale; false when
+    // each trace has its own or there is no sample.
+    bool SharedRange(double* low, double* high) const;
     // The first row shown; 0 when nothing is scrolled.
     int32 FirstShownRow() const { return first_row; }
 
@@ -103,6 +111,7 @@ private:
     RefusedNames* refused = nullptr;
     int32 first_row = 0;
     Probe* highlighted = nullptr;
+    Scale scale = Scale::Own;
     BStringView* more_above = nullptr; // "+N more", made when first needed
     BStringView* more_below = nullptr;
     // The last probe of each name, so that a message with many fields does

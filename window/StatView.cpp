@@ -2,12 +2,14 @@
 
 #include "ClockText.h"
 #include "GraphView.h"
+#include "LabelText.h"
 #include "Probe.h"
 #include "TimeTrace.h"
 #include "TraceArea.h"
 #include "ViewerClock.h"
 
 #include <Bitmap.h>
+#include <Font.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <MessageRunner.h>
@@ -19,6 +21,8 @@ namespace {
 const uint32 kQuietCheck = 'zqui';
 
 } // namespace
+
+#include <cmath>
 
 StatView::StatView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED)
@@ -126,7 +130,8 @@ void StatView::Pulse()
     const bool pending = copy_pending || view_changed || captionChanged;
     switch (view_state.Current()) {
     case ViewState::kLive:
-        if (!pending && !graph_view->AnyTraceStale())
+        // Asked first: it also gives the probes a shared scale.
+        if (!graph_view->AnyTraceStale() && !pending)
             return;
         if (view_changed)
             ClearBitmap();
@@ -151,8 +156,33 @@ void StatView::Pulse()
     view_changed = false;
     DrawBitmap(bitmap, BPoint(1.0, 1.0));
     caption.Draw(this, bitmap_frame.OffsetByCopy(1.0f, 1.0f));
+    DrawScale(bitmap_frame.OffsetByCopy(1.0f, 1.0f));
     if (trace_area != nullptr)
         trace_area->Refresh();
+}
+
+// On a shared scale, its top and bottom values small at the trace area's
+// left edge: the top one below the caption.
+void StatView::DrawScale(BRect area)
+{
+    double low = 0;
+    double high = 0;
+    if (!graph_view->SharedRange(&low, &high))
+        return;
+    BFont normal;
+    GetFont(&normal);
+    BFont small(normal);
+    small.SetSize(normal.Size() * 0.8f);
+    SetFont(&small);
+    font_height height;
+    GetFontHeight(&height);
+    const LabelText fit(area.Width() / 4, [this](const char* text) { return StringWidth(text); });
+    SetHighColor(64, 64, 64);
+    const float left = area.left + 3;
+    DrawString(fit.Value(high).c_str(),
+               BPoint(left, caption.Band().bottom + 2 + std::ceil(height.ascent)));
+    DrawString(fit.Value(low).c_str(), BPoint(left, area.bottom - 2 - std::ceil(height.descent)));
+    SetFont(&normal);
 }
 
 void StatView::FrameResized(float, float) {}

@@ -72,6 +72,7 @@ private:
     bool UpdateCaption();
     void ClearBitmap();
     ViewState::History History() const;
+    void DrawScale(BRect area);
 
     GraphView* graph_view;
     BRect bitmap_frame;

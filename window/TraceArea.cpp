@@ -34,6 +34,9 @@ enum : uint32 {
     kClose = 'zcls',
     kPause = 'zpau', // pause, or resume
     kBackToLive = 'zliv',
+    kScaleOwn = 'zsc0', // the window's Scale choices, in GraphView::Scale's order
+    kScaleWindow = 'zsc1',
+    kScaleFromZero = 'zsc2',
 };
 
 } // namespace
@@ -239,6 +242,18 @@ void TraceArea::OpenMenu(BPoint where)
     menu.AddSeparatorItem();
     menu.AddItem(new BMenuItem(fOwner->View().Paused() ? "Resume" : "Pause", new BMessage(kPause)));
     menu.AddItem(new BMenuItem("Back to live", new BMessage(kBackToLive)));
+    menu.AddSeparatorItem();
+    // The choices of scale, under a heading that cannot be chosen.
+    auto* heading = new BMenuItem("Scale", nullptr);
+    heading->SetEnabled(false);
+    menu.AddItem(heading);
+    const char* const labels[] = {"Each trace its own", "One scale for the window",
+                                  "One scale from zero"};
+    for (int32 i = 0; i < 3; i++) {
+        auto* item = new BMenuItem(labels[i], new BMessage(kScaleOwn + uint32(i)));
+        item->SetMarked(int32(fProbes->TraceScale()) == i);
+        menu.AddItem(item);
+    }
     menu.SetTargetForItems(fOwner);
     menu.Go(fOwner->ConvertToScreen(where), true, false, true);
 }
@@ -268,6 +283,11 @@ bool TraceArea::MessageReceived(BMessage* message)
         return true;
     case B_MOUSE_WHEEL_CHANGED:
         Wheel(message);
+        return true;
+    case kScaleOwn:
+    case kScaleWindow:
+    case kScaleFromZero:
+        fProbes->SetScale(GraphView::Scale(message->what - kScaleOwn));
         return true;
     default:
         return false;

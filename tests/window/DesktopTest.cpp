@@ -3,6 +3,7 @@
 // menu's save and close; and what a trace point reads in each mode.
 #include "AppFixture.h"
 #include "ColumnLayout.h"
+#include "GraphView.h"
 #include "ReadFile.h"
 #include "StatView.h"
 #include "ViewerClock.h"
@@ -75,8 +76,10 @@ protected:
         ASSERT_TRUE(display->Release(x, y));
         const std::optional<kit::WindowInfo> menu = OpenMenu();
         ASSERT_TRUE(menu.has_value()) << "no menu opened";
-        std::vector<kit::MenuEntry> entries(4);
+        std::vector<kit::MenuEntry> entries(12);
         entries[2].separator = true;
+        entries[4].separator = true;
+        entries[7].separator = true;
         const BRect item = kit::MenuView::EntryFrame(entries, entry, float(menu->frame.width - 1));
         ASSERT_TRUE(display->Click(menu->frame.left + menu->frame.width / 2,
                                    menu->frame.top + int32(item.top + item.Height() / 2)));
@@ -135,6 +138,33 @@ TEST_F(Desktop, AClickOnACaptionRaisesTheWindowUntilThePointerLeaves)
     EXPECT_TRUE(WaitFor(above));
     display->MoveMouse(5, 5); // onto the desktop, where no window is
     EXPECT_TRUE(WaitFor([&] { return !above(); }));
+}
+
+// The context menu's Scale choices reach the window's traces, the one in
+// force marked.
+TEST_F(Desktop, TheMenuChoosesTheScale)
+{
+    Post(Samples("scaled", "x", {1, 2, 3}));
+    const kit::WindowInfo window = Shown("scaled");
+    ZentrelWin* found = nullptr;
+    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+        for (int32 i = 0; i < in.CountWindows(); i++)
+            if (std::string(in.WindowAt(i)->Title()) == "scaled")
+                found = in.WindowAt(i);
+        return found != nullptr;
+    }));
+    auto scale = [&] {
+        found->Lock();
+        const auto chosen = dynamic_cast<GraphView*>(found->FindView("graph_view"))->TraceScale();
+        found->Unlock();
+        return chosen;
+    };
+    for (auto [entry, chosen] : {std::pair{10, GraphView::Scale::Window},
+                                 {11, GraphView::Scale::FromZero},
+                                 {9, GraphView::Scale::Own}}) {
+        ChooseFromMenu(window, entry);
+        EXPECT_TRUE(WaitFor([&] { return scale() == chosen; })) << entry;
+    }
 }
 
 TEST_F(Desktop, DraggingMovesTheWindowOutOfTheColumn)

@@ -207,6 +207,59 @@ TEST_F(Redraw, TheRowUnderThePointerStandsOut)
     EXPECT_GT(bold, TracePixelsOf(picture, OnScreen(b)) * 3 / 2);
 }
 
+// A 0..100 series and a 0..1 one draw as the same line each on its own
+// scale; on the window's scale the small one lies along the bottom, and the
+// scale's ends stand at the trace area's left edge.
+TEST_F(Redraw, SharedScalesMakeTracesComparable)
+{
+    window->Lock();
+    Send({{"big", {50, 75, 100}}, {"small", {0.5f, 0.75f, 1}}});
+    auto* graph = dynamic_cast<GraphView*>(window->FindView("graph_view"));
+    const uint32 big = OnScreen(graph->ProbeAt(0)->Color());
+    const uint32 small = OnScreen(graph->ProbeAt(1)->Color());
+    window->Unlock();
+    // The newest sample's row in the trace area's column 291, and whether
+    // the left edge shows text below the caption and at the bottom.
+    auto newestRow = [&](const kit::Picture& picture, uint32 colour) {
+        for (int32 y = 1; y < 94; y++)
+            if (Trace(picture, 291, y) == colour)
+                return y;
+        return -1;
+    };
+    auto edgeText = [&](const kit::Picture& picture, int32 top, int32 bottom) {
+        int32 dark = 0;
+        for (int32 y = top; y <= bottom; y++)
+            for (int32 x = 1; x < 40; x++)
+                dark += (Trace(picture, x, y) & 0xff) < 0x80 && Trace(picture, x, y) != small &&
+                        Trace(picture, x, y) != big;
+        return dark;
+    };
+    const struct {
+        GraphView::Scale scale;
+        int32 bigRow, smallRow; // of the newest samples; -1: hidden under the other
+        bool labels;
+    } cases[] = {
+        {GraphView::Scale::Own, -1, 1, false},     // the same line: one hides the other
+        {GraphView::Scale::Window, 1, 92, true},   // 0.5..100: 1 is at the bottom
+        {GraphView::Scale::FromZero, 1, 91, true}, // 0..100
+        {GraphView::Scale::Own, -1, 1, false},
+    };
+    for (const auto& c : cases) {
+        window->Lock();
+        graph->SetScale(c.scale);
+        window->Unlock();
+        kit::Picture picture;
+        EXPECT_TRUE(WaitFor([&] {
+            picture = display->WindowPixels(id);
+            return newestRow(picture, small) == c.smallRow;
+        })) << int(c.scale)
+            << ": " << newestRow(picture, small);
+        EXPECT_EQ(newestRow(picture, big), c.bigRow) << int(c.scale);
+        EXPECT_EQ(edgeText(picture, 20, 40) > 0, c.labels) << int(c.scale);
+        EXPECT_EQ(edgeText(picture, 80, 92) > 0, c.labels) << int(c.scale);
+    }
+}
+
 TEST_F(Redraw, ScrollTraceEndsAtTheNewestSampleInTheProbeColour)
 {
     std::vector<float> rising;

@@ -232,14 +232,19 @@ TEST_F(Soak, AWellBehavedClientIsServedWhileHostileOnesDoTheirWorst)
     good.join();
     ASSERT_TRUE(WaitFor([&] { return HeightOf("good") > height; }, std::chrono::minutes(3)));
 
+    // The flood of ids comes on a connection of its own: the good client's
+    // end says nothing of it, so its refusal is waited for.
+    EXPECT_TRUE(WaitFor([&] {
+        return ReadFile(runtime + "/output").find(" for new windows refused: 256 windows open\n") !=
+               std::string::npos;
+    })) << ReadFile(runtime + "/output");
+
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(viewer.Stop(), 0);
     const auto quitMs = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - asked);
     const std::string output = ReadFile(runtime + "/output");
     EXPECT_NE(output.find("good count=20000 ordered=yes"), std::string::npos) << output;
-    EXPECT_NE(output.find(" for new windows refused: 256 windows open\n"), std::string::npos)
-        << output;
     const size_t at = output.find("peak_kb=");
     ASSERT_NE(at, std::string::npos) << output;
     const long peakKb = std::atol(output.c_str() + at + 8);

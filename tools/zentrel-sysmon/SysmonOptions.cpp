@@ -18,7 +18,7 @@ OptionParser SysmonOptions::Parser(SysmonOptions* options)
     parser.Time("--interval", "time between rounds", kSeconds, std::chrono::milliseconds(10),
                 std::chrono::hours(24), &options->interval);
     parser.Whole("--count", "N", "send N rounds, then exit (default: until stopped)", 1, LONG_MAX,
-                 [options](long count) { options->count = count; });
+                 [options](long rounds) { options->count = rounds; });
     AddViewerOptions(&parser, &options->signature, &options->noStart);
     parser.Footer(kRunningExitStatuses);
     return parser;

@@ -62,20 +62,25 @@ std::vector<X11PointerWatch::Press> X11PointerWatch::TakePresses()
 
 bool X11PointerWatch::Where(int32* x, int32* y)
 {
-    if (fDisplay == nullptr)
-        return false;
+    uint32 mask = 0;
+    return fDisplay != nullptr && Query(fDisplay, x, y, &mask);
+}
+
+bool X11PointerWatch::Query(_XDisplay* display, int32* x, int32* y, uint32* mask)
+{
     Window root = 0;
     Window child = 0;
     int rootX = 0;
     int rootY = 0;
     int windowX = 0;
     int windowY = 0;
-    unsigned int buttons = 0;
-    if (!XQueryPointer(fDisplay, DefaultRootWindow(fDisplay), &root, &child, &rootX, &rootY,
-                       &windowX, &windowY, &buttons))
+    unsigned int held = 0;
+    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX,
+                       &windowY, &held))
         return false;
     *x = rootX;
     *y = rootY;
+    *mask = held;
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     std::vector<Press> TakePresses();
     // Where the pointer is now, in screen coordinates.
     bool Where(int32* x, int32* y);
+    // The pointer on `display`'s screen: its place and the buttons and keys
+    // held, as X's mask.
+    static bool Query(_XDisplay* display, int32* x, int32* y, uint32* mask);
 
 private:
     void Close();

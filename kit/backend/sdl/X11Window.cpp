@@ -1,5 +1,7 @@
 #include "kit/backend/sdl/X11Window.h"
 
+#include "kit/backend/sdl/X11PointerWatch.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -178,16 +180,10 @@ bool X11Window::HeldModifiers(uint32* modifiers) const
 {
     if (!IsX11())
         return false;
-    ::Display* display = XDisplay(fDisplay);
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int windowX = 0;
-    int windowY = 0;
-    unsigned int mask = 0;
-    if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &windowX,
-                       &windowY, &mask))
+    int32 x = 0;
+    int32 y = 0;
+    uint32 mask = 0;
+    if (!X11PointerWatch::Query(XDisplay(fDisplay), &x, &y, &mask))
         return false;
     const struct {
         unsigned int x;

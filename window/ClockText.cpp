@@ -54,7 +54,7 @@ std::string ClockText::OfDay(int64 time)
     int64 seconds;
     int32 milliseconds;
     Split(time, &seconds, &milliseconds);
-    char text[32];
+    char text[64];
     snprintf(text, sizeof text, "%s.%03d", LocalSecond(seconds).date_time + 11, milliseconds);
     return text;
 }

@@ -14,6 +14,7 @@
 
 #include <Message.h>
 #include <Messenger.h>
+#include <Point.h>
 
 #include <gtest/gtest.h>
 
@@ -175,9 +176,10 @@ protected:
         }
     }
 
-    // The well-behaved client, after its first message; the last one adds
-    // the probe "marker", which grows its window: once it has, every
-    // message before it has been handled.
+    // The well-behaved client, after its first message; the last one moves
+    // its window to (5, 5): once it stands there, every message before it
+    // has been handled. (Its height would not do: a dump taken before the
+    // window first fits its rows shows it taller than two rows make it.)
     static void SendGood()
     {
         BMessenger client(kSignature);
@@ -186,23 +188,24 @@ protected:
             message.AddString("id", "good");
             message.AddFloat("seq", float(seq));
             if (seq == kGoodMessages - 1)
-                message.AddFloat("marker", 1);
+                message.AddPoint("window_position", BPoint(5, 5));
             ASSERT_EQ(client.SendMessage(&message), B_OK) << seq;
         }
     }
 
-    // The height of the window `title` on the screen, or -1 while it shows
-    // nowhere.
-    int HeightOf(const std::string& title)
+    // Where the window `title` stands on the screen, "left,top", or ""
+    // while it shows nowhere.
+    std::string PlaceOf(const std::string& title)
     {
         viewer.SignalOnceCaught(SIGUSR1);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::string list = "\n" + ReadFile(runtime + "/screen.txt");
         const size_t at = list.find("\n" + title + "\t");
         if (at == std::string::npos)
-            return -1;
-        const size_t height = list.rfind(',', list.find('\t', at + title.size() + 2));
-        return std::atoi(list.c_str() + height + 1);
+            return "";
+        const size_t start = at + title.size() + 2;
+        const size_t end = list.find(',', list.find(',', start) + 1);
+        return end == std::string::npos ? "" : list.substr(start, end - start);
     }
 
     TemporaryDirectory directory{"zentrel-soak"};
@@ -222,15 +225,14 @@ TEST_F(Soak, AWellBehavedClientIsServedWhileHostileOnesDoTheirWorst)
     first.AddString("id", "good");
     first.AddFloat("seq", 0);
     ASSERT_EQ(BMessenger(kSignature).SendMessage(&first), B_OK);
-    int height = -1;
-    ASSERT_TRUE(WaitFor([&] { return (height = HeightOf("good")) > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return !PlaceOf("good").empty(); }));
     std::thread wide(SendWideAndMany);
     std::thread names(SendNames);
     std::thread good(SendGood);
     wide.join();
     names.join();
     good.join();
-    ASSERT_TRUE(WaitFor([&] { return HeightOf("good") > height; }, std::chrono::minutes(3)));
+    ASSERT_TRUE(WaitFor([&] { return PlaceOf("good") == "5,5"; }, std::chrono::minutes(3)));
 
     // The flood of ids comes on a connection of its own: the good client's
     // end says nothing of it, so its refusal is waited for.

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string window = "fuzz:1";
     for (SeriesSelector* selector : {&everything, &some}) {
         ScrapeReader reader(*selector, "instance");
-        WindowBook book(8);
+        WindowBook book(8, 4); // few windows, so that the cap is met too
         std::vector<const Reading*> repeated;
         std::vector<std::string> notices;
         for (double now : {1.0, 2.0})

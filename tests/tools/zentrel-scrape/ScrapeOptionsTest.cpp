@@ -26,13 +26,15 @@ TEST(ScrapeOptionsTest, DefaultsAndEveryOption)
     EXPECT_TRUE(defaults->matches.empty());
     EXPECT_FALSE(defaults->noStart);
 
-    const auto all = Parse({"--interval", "250", "localhost:9100", "--match", "a|b", "--match=c",
-                            "--drop", "d.*", "--max-series=3", "--max-bytes", "2048", "--id",
-                            "fleet", "--window-by", "instance", "--no-start", "--", "http://b/m"},
-                           &error);
+    // Parsed only, never fetched: a host that no name service has.
+    const auto all =
+        Parse({"--interval", "250", "exporter.invalid:9100", "--match", "a|b", "--match=c",
+               "--drop", "d.*", "--max-series=3", "--max-bytes", "2048", "--id", "fleet",
+               "--window-by", "instance", "--no-start", "--", "http://b/m"},
+              &error);
     ASSERT_TRUE(all.has_value()) << error;
     ASSERT_EQ(all->targets.size(), 2u);
-    EXPECT_EQ(all->targets[0].url, "http://localhost:9100/metrics");
+    EXPECT_EQ(all->targets[0].url, "http://exporter.invalid:9100/metrics");
     EXPECT_EQ(all->targets[1].url, "http://b/m");
     EXPECT_EQ(all->interval, std::chrono::milliseconds(250));
     EXPECT_EQ(all->matches, (std::vector<std::string>{"a|b", "c"}));

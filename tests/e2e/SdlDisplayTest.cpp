@@ -367,7 +367,7 @@ TEST_F(SdlDisplayTest, WheelsOnBothAxesCarryTheModifiersHeld)
     EXPECT_TRUE(fSink.Presses(MouseEventKind::Down).empty());
 }
 
-TEST_F(SdlDisplayTest, RaisedWindowIsAboveAndTheFocusStays)
+TEST_F(SdlDisplayTest, OnlyARaisedWindowGoesAboveAndTheFocusStays)
 {
     const unsigned long focus = sX->GrabFocusWithOwnWindow();
     const NativeWindowId low = Open("under", {700, 500, 60, 60}, Floating());
@@ -385,6 +385,13 @@ TEST_F(SdlDisplayTest, RaisedWindowIsAboveAndTheFocusStays)
         return -1;
     };
     ASSERT_LT(position("under"), position("over"));
+    // Growing is no raise (SDL raises a window it resizes).
+    sDisplay->ResizeWindow(low, 60, 90);
+    ASSERT_TRUE(WaitFor([&] {
+        const std::optional<XWindowInfo> under = sX->FindMapped("under");
+        return under.has_value() && under->height == 90;
+    }));
+    EXPECT_LT(position("under"), position("over"));
     sDisplay->RaiseWindow(low);
     EXPECT_TRUE(WaitFor([&] { return position("under") > position("over"); }));
     EXPECT_EQ(sX->Focus(), focus);

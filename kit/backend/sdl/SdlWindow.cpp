@@ -125,7 +125,9 @@ void SdlWindow::Resize(int32 width, int32 height)
 {
     width = std::max<int32>(width, 1);
     height = std::max<int32>(height, 1);
+    const unsigned long above = fX11.SiblingAbove();
     SDL_SetWindowSize(fWindow, width, height);
+    fX11.PlaceBelow(above); // a window that grows keeps its place among the others
     std::lock_guard<std::mutex> lock(fLock);
     const std::vector<uint32> kept = CopyOfPixels();
     const int32 keptWidth = fWidth;

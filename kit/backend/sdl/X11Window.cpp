@@ -176,6 +176,41 @@ void X11Window::Raise()
     XRaiseWindow(XDisplay(fDisplay), fWindow);
 }
 
+unsigned long X11Window::SiblingAbove() const
+{
+    if (!IsX11())
+        return 0;
+    ::Display* display = XDisplay(fDisplay);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ErrorTrap trap(display);
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    // The children come from the bottom of the stack to its top.
+    unsigned long above = 0;
+    for (unsigned int i = 0; i + 1 < count; i++) {
+        if (children[i] == fWindow)
+            above = children[i + 1];
+    }
+    if (children != nullptr)
+        XFree(children);
+    return above;
+}
+
+void X11Window::PlaceBelow(unsigned long sibling)
+{
+    if (!IsX11() || sibling == 0)
+        return;
+    ::Display* display = XDisplay(fDisplay);
+    ErrorTrap trap(display);
+    XWindowChanges changes{};
+    changes.sibling = sibling;
+    changes.stack_mode = Below;
+    XConfigureWindow(display, fWindow, CWSibling | CWStackMode, &changes);
+}
+
 bool X11Window::HeldModifiers(uint32* modifiers) const
 {
     if (!IsX11())

@@ -40,6 +40,11 @@ public:
     // Above its siblings, the focus left where it is (SDL's own raise also
     // asks the window manager to activate the window).
     void Raise();
+    // The sibling just above the window in the stack, 0 when it is on top
+    // or not on X11; and the window put back below that sibling (SDL raises
+    // a window that it resizes).
+    unsigned long SiblingAbove() const;
+    void PlaceBelow(unsigned long sibling);
     // The modifier keys held, as the kit's bits, asked of the server: a
     // window without the focus hears of no key. False when not on X11.
     bool HeldModifiers(uint32* modifiers) const;

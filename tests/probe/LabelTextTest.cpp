@@ -24,15 +24,25 @@ LabelText Label(float characters)
     return LabelText(6 * characters, SixPerCharacter);
 }
 
+struct RangeCase {
+    float characters;
+    double minimum;
+    double maximum;
+    const char* expected;
+};
+
+template <size_t N> void ExpectRanges(const RangeCase (&cases)[N])
+{
+    for (const auto& c : cases) {
+        EXPECT_EQ(Label(c.characters).Range(c.minimum, c.maximum), c.expected)
+            << c.minimum << " " << c.maximum << " in " << c.characters;
+    }
+}
+
 TEST(LabelText, RangesShortenStepByStep)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    const struct {
-        float characters;
-        double minimum;
-        double maximum;
-        const char* expected;
-    } cases[] = {
+    const RangeCase cases[] = {
         {11, 5, 7, "5|7"},                             // fits: as it always was
         {20, 1678.93, 2060.44, "1678.9|2060.4"},       // fits
         {11, 1678.93, 2060.44, "1679|2060"},           // fewer digits
@@ -45,10 +55,7 @@ TEST(LabelText, RangesShortenStepByStep)
         {10, 0.0012345, 0.00056, "1.23m|560\xc2\xb5"}, // small suffixes
         {9, 0.0012345, 0.00056, "1m|0.56m"},           // one digit only where it keeps the lead
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Label(c.characters).Range(c.minimum, c.maximum), c.expected)
-            << c.minimum << " " << c.maximum << " in " << c.characters;
-    }
+    ExpectRanges(cases);
 }
 
 TEST(LabelText, ValuesKeepTheirLeadingDigitAndSign)
@@ -71,12 +78,7 @@ TEST(LabelText, ValuesKeepTheirLeadingDigitAndSign)
 // passed over, and failing all forms the range is its low end and its span.
 TEST(LabelText, RangeEndsThatDifferReadDifferently)
 {
-    const struct {
-        float characters;
-        double minimum;
-        double maximum;
-        const char* expected;
-    } cases[] = {
+    const RangeCase cases[] = {
         {13, 1012.8, 1013.2, "1012.8|1013.2"}, // fits as it is
         {11, 1012.8, 1013.2, "1012.8 +0.4"},   // "1013|1013" is no range
         {9, 1012.8, 1013.2, "1013 +0.4"},      //
@@ -86,10 +88,7 @@ TEST(LabelText, RangeEndsThatDifferReadDifferently)
         {9, 7e5, 7e5, "700k|700k"},          //
         {5, 1012.8, 1013.2, "\xe2\x80\xa6"}, // nothing fits whole
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Label(c.characters).Range(c.minimum, c.maximum), c.expected)
-            << c.minimum << " " << c.maximum << " in " << c.characters;
-    }
+    ExpectRanges(cases);
 }
 
 // The value label takes the range's notation, so that "0.0003" never

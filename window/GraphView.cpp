@@ -408,9 +408,11 @@ int64 GraphView::UpdateQuiet(int64 now, bool* allQuiet)
 
 void GraphView::HighlightRowAt(const BPoint* where)
 {
+    // Only the rows in sight can be under the pointer: a move costs the
+    // same beside any number of rows.
     Probe* under = nullptr;
-    for (int32 c = 0; where != nullptr && c < CountChildren(); c++) {
-        Probe* probe = ProbeAt(c);
+    for (int32 row = placed_first; where != nullptr && row < placed_first + placed_shown; row++) {
+        Probe* probe = dynamic_cast<Probe*>(row_views[size_t(row)]);
         if (probe != nullptr && probe->Frame().Contains(*where))
             under = probe;
     }

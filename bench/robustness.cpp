@@ -11,9 +11,9 @@
 //   bench_robustness descriptors ZENTREL  CPU while descriptors are out
 // ZENTREL is the path of the viewer program, run headless in a temporary
 // runtime directory.
-#include "CpuSeconds.h"
 #include "GraphView.h"
 #include "MessageCodes.h"
+#include "ProcessUse.h"
 #include "ZentrelApp.h"
 #include "ZentrelWin.h"
 

@@ -6,9 +6,9 @@
 // /usr/bin/prometheus is installed, that server's CPU per scrape of the same
 // target (every second; the time of an iteration is its CPU over one
 // interval, from /proc).
-#include "CpuSeconds.h"
 #include "ExporterText.h"
 #include "HttpFetcher.h"
+#include "ProcessUse.h"
 #include "ScrapeTarget.h"
 #include "SeriesSelector.h"
 #include "TargetUrl.h"
@@ -84,19 +84,6 @@ double PeakResidentMiB()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
-double ResidentMiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string key; status >> key;) {
-        if (key == "VmRSS:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-    }
-    return 0;
-}
-
 void BM_WholeScrape(benchmark::State& state)
 {
     Exporter exporter(int(state.range(0)));
@@ -168,7 +155,7 @@ void BM_PrometheusScrape(benchmark::State& state)
         awaitRequest(++next);
         state.SetIterationTime(CpuSeconds(prometheus.Pid()) - before);
     }
-    state.counters["rss_MiB"] = ResidentMiB(prometheus.Pid());
+    state.counters["rss_MiB"] = double(ResidentKilobytes(prometheus.Pid())) / 1024.0;
     prometheus.Stop();
 }
 BENCHMARK(BM_PrometheusScrape)

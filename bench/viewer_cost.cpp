@@ -10,8 +10,8 @@
 //
 //   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
 //                     [--windows]
-#include "CpuSeconds.h"
 #include "MessageCodes.h"
+#include "ProcessUse.h"
 #include "TemporaryDirectory.h"
 #include "XvfbServer.h"
 #include "ZentrelApp.h"
@@ -354,18 +354,6 @@ bool Run(const std::string& display, const std::vector<std::string>& environment
     const bool piped = MeasurePipeline(viewer, display, options);
     std::fflush(stdout);
     return messages.handled > 0 && samples.handled > 0 && piped;
-}
-
-// Resident kilobytes of the whole process, from /proc/<pid>/status.
-long ResidentKilobytes(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    long kilobytes = 0;
-    for (std::string key; status >> key;) {
-        if (key == "VmRSS:")
-            status >> kilobytes;
-    }
-    return kilobytes;
 }
 
 // After the windows' first pulses have drawn their traces.

@@ -1,8 +1,7 @@
-// CPU time of a whole process (every thread, living or ended) in seconds,
-// from the user and system clock ticks of /proc/<pid>/stat; 0 when it cannot
-// be read.
-#ifndef ZENTREL_BENCH_CPU_SECONDS_H
-#define ZENTREL_BENCH_CPU_SECONDS_H
+// What a whole process uses, read from /proc: its CPU time and its resident
+// memory.
+#ifndef ZENTREL_BENCH_PROCESS_USE_H
+#define ZENTREL_BENCH_PROCESS_USE_H
 
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +11,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+// CPU time of every thread, living or ended, in seconds, from the user and
+// system clock ticks of /proc/<pid>/stat; 0 when it cannot be read.
 inline double CpuSeconds(pid_t pid)
 {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
@@ -30,6 +31,20 @@ inline double CpuSeconds(pid_t pid)
             system = std::atoll(field.c_str());
     }
     return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Resident kilobytes, from /proc/<pid>/status; 0 when it cannot be read.
+inline long ResidentKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string key; status >> key;) {
+        if (key == "VmRSS:") {
+            long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes;
+        }
+    }
+    return 0;
 }
 
 #endif

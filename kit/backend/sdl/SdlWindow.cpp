@@ -1,5 +1,7 @@
 #include "kit/backend/sdl/SdlWindow.h"
 
+#include "kit/backend/sdl/ModifierKeys.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -228,19 +230,10 @@ uint32 SdlWindow::HeldModifiers() const
     if (fX11.HeldModifiers(&modifiers))
         return modifiers;
     // SDL knows of keys only while one of the application's windows has the focus.
-    const SDL_Keymod held = SDL_GetModState();
-    const struct {
-        int sdl;
-        ModifierKey kit;
-    } keys[] = {{KMOD_SHIFT, kShiftKey},
-                {KMOD_CTRL, kControlKey},
-                {KMOD_ALT, kCommandKey},
-                {KMOD_GUI, kOptionKey}};
-    for (const auto& key : keys) {
-        if ((held & key.sdl) != 0)
-            modifiers |= key.kit;
-    }
-    return modifiers;
+    return KitModifiers(SDL_GetModState(), {{KMOD_SHIFT, kShiftKey},
+                                            {KMOD_CTRL, kControlKey},
+                                            {KMOD_ALT, kCommandKey},
+                                            {KMOD_GUI, kOptionKey}});
 }
 
 void SdlWindow::SetIcons(const IconImage& small, const IconImage& large)

@@ -1,5 +1,6 @@
 #include "kit/backend/sdl/X11Window.h"
 
+#include "kit/backend/sdl/ModifierKeys.h"
 #include "kit/backend/sdl/X11PointerWatch.h"
 
 #include <SDL.h>
@@ -220,18 +221,10 @@ bool X11Window::HeldModifiers(uint32* modifiers) const
     uint32 mask = 0;
     if (!X11PointerWatch::Query(XDisplay(fDisplay), &x, &y, &mask))
         return false;
-    const struct {
-        unsigned int x;
-        ModifierKey kit;
-    } keys[] = {{ShiftMask, kShiftKey},
-                {ControlMask, kControlKey},
-                {Mod1Mask, kCommandKey},
-                {Mod4Mask, kOptionKey}};
-    *modifiers = 0;
-    for (const auto& key : keys) {
-        if ((mask & key.x) != 0)
-            *modifiers |= key.kit;
-    }
+    *modifiers = KitModifiers(mask, {{ShiftMask, kShiftKey},
+                                     {ControlMask, kControlKey},
+                                     {Mod1Mask, kCommandKey},
+                                     {Mod4Mask, kOptionKey}});
     return true;
 }
 

@@ -43,12 +43,9 @@ struct TransportServer::Client {
     }
     uint64_t Tag() const { return reinterpret_cast<uintptr_t>(this); }
     bool InsideFrame() const { return frames.Buffered() > 0; }
-    // Inside a frame that one read can finish: reading it on holds no more
-    // than the read itself.
-    bool InsideSmallFrame() const
-    {
-        return InsideFrame() && frames.FrameSize() <= TransportServer::kReadSize;
-    }
+    // Inside a frame that one read cannot finish: a frame no larger than a
+    // read holds no more than the read itself.
+    bool InsideLargeFrame() const { return frames.FrameSize() > TransportServer::kReadSize; }
     // Bytes the kernel holds for this client, not read yet.
     bool HasUnread() const
     {
@@ -224,8 +221,7 @@ int TransportServer::WatchSet(bigtime_t now)
     Watch(fListenFd, kListenTag, resting ? 0 : kReadable, fListenEvents);
     bigtime_t wakeAt = resting ? fAcceptBackoff.ResumeAt() : B_INFINITE_TIMEOUT;
     for (const auto& client : fClients) {
-        client->held =
-            spent && client->InsideFrame() && !client->InsideSmallFrame() && !client->goesOn;
+        client->held = spent && client->InsideLargeFrame() && !client->goesOn;
         // A held client still wakes the poll when it hangs up. One with a
         // backlog is read once the backlog is taken.
         const bool reads = (!client->held || !fOneGoesOn) && !client->backlog;

@@ -33,7 +33,7 @@ bool IsCount(const std::string& text, long most, int32* count)
 } // namespace
 
 ViewerCommandLine::ViewerCommandLine()
-    : fMaxWindows(ZentrelApp::kDefaultMaxWindows), fMaxProbes(GraphView::kDefaultMaxProbes)
+    : max_windows(ZentrelApp::kDefaultMaxWindows), max_probes(GraphView::kDefaultMaxProbes)
 {
 }
 
@@ -42,24 +42,24 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
     for (size_t i = 0; i < arguments.size(); i++) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            fHelp = true;
+            help = true;
         } else if (argument == "--version") {
-            fVersion = true;
+            version = true;
         } else if (argument == "--headless") {
-            fHeadless = true;
+            headless = true;
         } else if (argument == "--screen") {
             if (i + 1 == arguments.size())
                 return Fail("--screen needs a value");
-            fScreen = arguments[++i];
-            if (!IsScreenSize(fScreen))
-                return Fail("--screen: '" + fScreen + "' is not a size WxH, as in 1280x1024");
+            screen = arguments[++i];
+            if (!IsScreenSize(screen))
+                return Fail("--screen: '" + screen + "' is not a size WxH, as in 1280x1024");
         } else if (argument == "--max-windows" || argument == "--max-probes") {
             const bool windows = argument == "--max-windows";
             const long most = windows ? kMostWindows : kMostProbes;
             if (i + 1 == arguments.size())
                 return Fail(argument + " needs a value");
             const std::string& value = arguments[++i];
-            if (!IsCount(value, most, windows ? &fMaxWindows : &fMaxProbes))
+            if (!IsCount(value, most, windows ? &max_windows : &max_probes))
                 return Fail(std::string(argument)
                                 .append(": '")
                                 .append(value)
@@ -75,15 +75,15 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
 
 void ViewerCommandLine::Apply() const
 {
-    if (fHeadless)
+    if (headless)
         setenv("KIT_DISPLAY", "headless", 1);
-    if (!fScreen.empty())
-        setenv("KIT_SCREEN", fScreen.c_str(), 1);
+    if (!screen.empty())
+        setenv("KIT_SCREEN", screen.c_str(), 1);
 }
 
 status_t ViewerCommandLine::Fail(const std::string& error)
 {
-    fError = error;
+    problem = error;
     return B_BAD_VALUE;
 }
 

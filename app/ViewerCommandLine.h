@@ -20,14 +20,14 @@ public:
     // B_OK, or B_BAD_VALUE with Error() saying what is wrong.
     status_t Parse(const std::vector<std::string>& arguments);
 
-    bool WantsHelp() const { return fHelp; }
-    bool WantsVersion() const { return fVersion; }
-    bool Headless() const { return fHeadless; }
+    bool WantsHelp() const { return help; }
+    bool WantsVersion() const { return version; }
+    bool Headless() const { return headless; }
     // "WxH", or empty when not given.
-    const std::string& Screen() const { return fScreen; }
-    int32 MaxWindows() const { return fMaxWindows; }
-    int32 MaxProbes() const { return fMaxProbes; }
-    const std::string& Error() const { return fError; }
+    const std::string& Screen() const { return screen; }
+    int32 MaxWindows() const { return max_windows; }
+    int32 MaxProbes() const { return max_probes; }
+    const std::string& Error() const { return problem; }
 
     // Sets the kit's display choice for this process.
     void Apply() const;
@@ -40,13 +40,13 @@ public:
 private:
     status_t Fail(const std::string& error);
 
-    bool fHelp = false;
-    bool fVersion = false;
-    bool fHeadless = false;
-    std::string fScreen;
-    int32 fMaxWindows;
-    int32 fMaxProbes;
-    std::string fError;
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::string screen;
+    int32 max_windows;
+    int32 max_probes;
+    std::string problem;
 };
 
 #endif

@@ -73,12 +73,12 @@ void ZentrelApp::RefuseNewWindow()
 {
     refused++;
     const bigtime_t now = system_time();
-    if (refusedReported >= 0 && now - refusedReported < kRefusalReportPeriod)
+    if (refused_reported >= 0 && now - refused_reported < kRefusalReportPeriod)
         return;
     fprintf(stderr, "zentrel: %lld message%s for new windows refused: %d windows open\n",
             static_cast<long long>(refused), refused == 1 ? "" : "s", int(windows.CountItems()));
     refused = 0;
-    refusedReported = now;
+    refused_reported = now;
 }
 
 // The registered window titled `id`, locked; no other window is touched. A

@@ -49,7 +49,7 @@ private:
     WindowIndex index;
     // Messages for new windows refused since the last report, and when that was.
     int64 refused = 0;
-    bigtime_t refusedReported = -1;
+    bigtime_t refused_reported = -1;
 };
 
 #endif

@@ -128,11 +128,13 @@ size_t CharacterStart(const std::string& text, size_t end)
 
 } // namespace
 
-LabelText::LabelText(float width, Measure measure) : fWidth(width), fMeasure(std::move(measure)) {}
+LabelText::LabelText(float width, Measure measure) : room(width), measure_text(std::move(measure))
+{
+}
 
 bool LabelText::Fits(const std::string& text) const
 {
-    return fMeasure(text.c_str()) <= fWidth;
+    return measure_text(text.c_str()) <= room;
 }
 
 std::string LabelText::Value(double value, Notation notation) const

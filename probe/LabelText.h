@@ -46,8 +46,8 @@ private:
     // the rest.
     std::string Shortest(const double* values, int count) const;
 
-    float fWidth;
-    Measure fMeasure;
+    float room;
+    Measure measure_text;
 };
 
 #endif

@@ -22,20 +22,20 @@ public:
     explicit Caption(std::string text = "");
 
     void SetText(const std::string& text);
-    const std::string& Text() const { return fText; }
+    const std::string& Text() const { return full_text; }
     // Draws the band into `view` inside the top left of `area` (the trace
     // area with its frame, in `view`'s coordinates).
     void Draw(BView* view, BRect area);
     // The band as last drawn; invalid before the first Draw.
-    BRect Band() const { return fBand; }
+    BRect Band() const { return band; }
     // The text as last drawn, shortened to fit.
-    const std::string& Shown() const { return fShown; }
+    const std::string& Shown() const { return shown; }
 
 private:
-    std::string fText;
-    std::string fShown;
-    float fShownFor = -1; // the widest band fShown was fitted to
-    BRect fBand;
+    std::string full_text;
+    std::string shown;
+    float shown_for = -1; // the widest band shown was fitted to
+    BRect band;
 };
 
 #endif

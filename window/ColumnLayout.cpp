@@ -13,43 +13,43 @@ const float kSlack = 1e-3f;
 
 } // namespace
 
-ColumnLayout::ColumnLayout(Mover mover) : fMover(std::move(mover)) {}
+ColumnLayout::ColumnLayout(Mover mover) : move_window(std::move(mover)) {}
 
 void ColumnLayout::Restart(BRect screen, float width, float height)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    fScreen = screen;
+    std::lock_guard<std::mutex> lock(mutex);
+    screen_frame = screen;
     const float screenWidth = screen.right - screen.left;
     const float screenHeight = screen.bottom - screen.top;
-    fOrigin = BPoint(screenWidth * 8 / 10 - width, screenHeight / 10);
-    fWidth = width;
-    fHeight = height;
-    fStep = height + kGap;
-    fColumns = 1;
-    while (fOrigin.x - float(fColumns) * (fWidth + kGap) >= screen.left)
-        fColumns++;
-    fSlots.clear();
+    origin = BPoint(screenWidth * 8 / 10 - width, screenHeight / 10);
+    window_width = width;
+    window_height = height;
+    step_height = height + kGap;
+    columns = 1;
+    while (origin.x - float(columns) * (window_width + kGap) >= screen.left)
+        columns++;
+    slots.clear();
 }
 
 BPoint ColumnLayout::Place(const void* key, float height)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const Slot slot = FindRoom(key, height);
-    fSlots.push_back(slot);
+    slots.push_back(slot);
     return Corner(slot);
 }
 
 BPoint ColumnLayout::NextPlace() const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    return Corner(FindRoom(nullptr, fHeight));
+    std::lock_guard<std::mutex> lock(mutex);
+    return Corner(FindRoom(nullptr, window_height));
 }
 
 void ColumnLayout::Resize(const void* key, float height)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto slot = Find(key);
-    if (slot == fSlots.end() || slot->height == height)
+    if (slot == slots.end() || slot->height == height)
         return;
     slot->height = height;
     slot->steps = StepsFor(height);
@@ -62,24 +62,24 @@ void ColumnLayout::Resize(const void* key, float height)
 
 void ColumnLayout::Leave(const void* key)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     auto slot = Find(key);
-    if (slot != fSlots.end())
-        fSlots.erase(slot);
+    if (slot != slots.end())
+        slots.erase(slot);
 }
 
 bool ColumnLayout::Holds(const void* key) const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    return std::any_of(fSlots.begin(), fSlots.end(),
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::any_of(slots.begin(), slots.end(),
                        [key](const Slot& slot) { return slot.key == key; });
 }
 
 float ColumnLayout::HeightLimit(const void* key, float top) const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     float limit = ScreenRoom(top);
-    for (const Slot& slot : fSlots) {
+    for (const Slot& slot : slots) {
         if (slot.key == key && slot.card)
             limit = std::min(limit, RoomAboveCaptions(slot, &slot));
     }
@@ -88,10 +88,10 @@ float ColumnLayout::HeightLimit(const void* key, float top) const
 
 std::vector<const void*> ColumnLayout::Above(const void* key) const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::mutex> lock(mutex);
     std::vector<const void*> above;
     bool after = false;
-    for (const Slot& slot : fSlots) {
+    for (const Slot& slot : slots) {
         if (after)
             above.push_back(slot.key);
         after = after || slot.key == key;
@@ -101,25 +101,25 @@ std::vector<const void*> ColumnLayout::Above(const void* key) const
 
 float ColumnLayout::ScreenRoom(float top) const
 {
-    return fScreen.bottom - kBottomMargin - top;
+    return screen_frame.bottom - kBottomMargin - top;
 }
 
 int32 ColumnLayout::StepsFor(float height) const
 {
-    if (!(fStep > 0))
+    if (!(step_height > 0))
         return 1;
-    return std::max<int32>(1, int32(std::ceil((height + kGap - kSlack) / fStep)));
+    return std::max<int32>(1, int32(std::ceil((height + kGap - kSlack) / step_height)));
 }
 
 // The steps are added one by one, as the column has always grown, so that
 // a step's top is the very float it has always been.
 BPoint ColumnLayout::Corner(const Slot& slot) const
 {
-    BPoint corner(ColumnLeft(slot.column), fOrigin.y);
+    BPoint corner(ColumnLeft(slot.column), origin.y);
     if (slot.card)
         return BPoint(corner.x + float(slot.shift) * kCaptionStrip, slot.top);
     for (int32 s = 0; s < slot.step; s++)
-        corner.y = fStep + corner.y;
+        corner.y = step_height + corner.y;
     return corner;
 }
 
@@ -130,14 +130,14 @@ bool ColumnLayout::Fits(int32 column, int32 step, float height) const
     if (step == 0)
         return true;
     const Slot probe{nullptr, false, column, step, 1, height};
-    return Corner(probe).y + height <= fScreen.bottom + kSlack;
+    return Corner(probe).y + height <= screen_frame.bottom + kSlack;
 }
 
 // No window on those steps, and no card's caption under them: a window in
 // the grid is placed on top of the cards.
 bool ColumnLayout::Free(int32 column, int32 step, int32 steps, const void* except) const
 {
-    const bool noWindow = std::none_of(fSlots.begin(), fSlots.end(), [&](const Slot& other) {
+    const bool noWindow = std::none_of(slots.begin(), slots.end(), [&](const Slot& other) {
         return other.key != except && !other.card && other.column == column &&
                other.step < step + steps && step < other.step + other.steps;
     });
@@ -145,22 +145,22 @@ bool ColumnLayout::Free(int32 column, int32 step, int32 steps, const void* excep
         return false;
     const Slot probe{nullptr, false, column, step, steps, 0};
     const float top = Corner(probe).y;
-    return std::none_of(fSlots.begin(), fSlots.end(), [&](const Slot& other) {
+    return std::none_of(slots.begin(), slots.end(), [&](const Slot& other) {
         return other.key != except && other.card && other.column == column &&
-               other.top + kCaptionStrip > top && other.top < top + float(steps) * fStep;
+               other.top + kCaptionStrip > top && other.top < top + float(steps) * step_height;
     });
 }
 
 float ColumnLayout::ColumnLeft(int32 column) const
 {
-    return fOrigin.x - float(column) * (fWidth + kGap);
+    return origin.x - float(column) * (window_width + kGap);
 }
 
 // The window's rectangle at its place, `height` high.
 BRect ColumnLayout::Area(const Slot& slot, float height) const
 {
     const BPoint corner = Corner(slot);
-    return BRect(corner.x, corner.y, corner.x + fWidth, corner.y + height);
+    return BRect(corner.x, corner.y, corner.x + window_width, corner.y + height);
 }
 
 // A caption strip, or its start: as much of it from its left as a strip is high.
@@ -176,7 +176,7 @@ int32 ColumnLayout::CoveredCaptions(const Slot& card, float height, bool starts)
 {
     const BRect area = Area(card, height);
     int32 covered = 0;
-    for (const Slot& other : fSlots)
+    for (const Slot& other : slots)
         covered += other.key != card.key && area.Intersects(Caption(other, starts));
     return covered;
 }
@@ -185,7 +185,7 @@ float ColumnLayout::RoomAboveCaptions(const Slot& card, const Slot* end) const
 {
     const BRect area = Area(card, std::numeric_limits<float>::max() / 4);
     float room = std::numeric_limits<float>::infinity();
-    for (const Slot& other : fSlots) {
+    for (const Slot& other : slots) {
         if (&other == end)
             break;
         const BRect strip = Caption(other, false);
@@ -198,7 +198,7 @@ float ColumnLayout::RoomAboveCaptions(const Slot& card, const Slot* end) const
 ColumnLayout::Slot ColumnLayout::FindRoom(const void* key, float height) const
 {
     const int32 steps = StepsFor(height);
-    for (int32 column = 0; column < fColumns; column++) {
+    for (int32 column = 0; column < columns; column++) {
         for (int32 step = 0; Fits(column, step, height); step++) {
             if (Free(column, step, steps, key))
                 return Slot{key, false, column, step, steps, height};
@@ -213,13 +213,14 @@ ColumnLayout::Slot ColumnLayout::FindRoom(const void* key, float height) const
 // else of the fewest.
 ColumnLayout::Slot ColumnLayout::FindCardRoom(const void* key, float height) const
 {
-    Slot best{key, true, 0, 0, 1, height, fOrigin.y};
+    Slot best{key, true, 0, 0, 1, height, origin.y};
     int32 fewest = std::numeric_limits<int32>::max();
-    for (int32 shift = 0; shift == 0 || ColumnLeft(0) + float(shift) * kCaptionStrip + fWidth <=
-                                            fScreen.right + kSlack;
+    for (int32 shift = 0;
+         shift == 0 ||
+         ColumnLeft(0) + float(shift) * kCaptionStrip + window_width <= screen_frame.right + kSlack;
          shift++) {
-        for (int32 column = 0; column < fColumns; column++) {
-            for (float top = fOrigin.y; ScreenRoom(top) >= kLeastHeight; top += kCaptionStrip) {
+        for (int32 column = 0; column < columns; column++) {
+            for (float top = origin.y; ScreenRoom(top) >= kLeastHeight; top += kCaptionStrip) {
                 const Slot card{key, true, column, 0, 1, height, top, shift};
                 const int32 covered = CoveredCaptions(card, CardHeight(card, nullptr), shift > 0);
                 if (covered == 0)
@@ -245,7 +246,7 @@ float ColumnLayout::CardHeight(const Slot& card, const Slot* end) const
 
 std::vector<ColumnLayout::Slot>::iterator ColumnLayout::Find(const void* key)
 {
-    return std::find_if(fSlots.begin(), fSlots.end(),
+    return std::find_if(slots.begin(), slots.end(),
                         [key](const Slot& slot) { return slot.key == key; });
 }
 
@@ -256,7 +257,7 @@ void ColumnLayout::PushBelow(const Slot& grown)
     if (grown.card)
         return; // a card's height is bounded by the strips below it
     std::vector<Slot*> below;
-    for (Slot& slot : fSlots) {
+    for (Slot& slot : slots) {
         if (slot.key != grown.key && !slot.card && slot.column == grown.column &&
             slot.step >= grown.step)
             below.push_back(&slot);
@@ -271,7 +272,7 @@ void ColumnLayout::PushBelow(const Slot& grown)
                 Relocate(*slot);
                 continue;
             }
-            fMover(slot->key, Corner(*slot));
+            move_window(slot->key, Corner(*slot));
         }
         end = std::max(end, slot->step + slot->steps);
     }
@@ -281,5 +282,5 @@ void ColumnLayout::Relocate(Slot& slot)
 {
     const Slot room = FindRoom(slot.key, slot.height);
     slot = room;
-    fMover(slot.key, Corner(slot));
+    move_window(slot.key, Corner(slot));
 }

@@ -99,15 +99,15 @@ private:
     void PushBelow(const Slot& grown);
     void Relocate(Slot& slot);
 
-    Mover fMover;
-    mutable std::mutex fMutex;
-    BRect fScreen;
-    BPoint fOrigin;
-    float fWidth = 0;
-    float fHeight = 0;
-    float fStep = 0;
-    int32 fColumns = 1;
-    std::vector<Slot> fSlots;
+    Mover move_window;
+    mutable std::mutex mutex;
+    BRect screen_frame;
+    BPoint origin;
+    float window_width = 0;
+    float window_height = 0;
+    float step_height = 0;
+    int32 columns = 1;
+    std::vector<Slot> slots;
 };
 
 #endif

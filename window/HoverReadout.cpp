@@ -15,15 +15,15 @@ const BPoint kOffset(14, 18);
 HoverReadout::HoverReadout()
     : BWindow(BRect(0, 0, 10, 10), "readout", B_NO_BORDER_WINDOW_LOOK, B_FLOATING_ALL_WINDOW_FEEL,
               B_NOT_RESIZABLE | B_NOT_MOVABLE | B_AVOID_FOCUS),
-      fView(new ReadoutView(Bounds()))
+      view(new ReadoutView(Bounds()))
 {
-    AddChild(fView);
+    AddChild(view);
 }
 
 void HoverReadout::ShowAt(BPoint pointer, const std::string& title,
                           std::vector<ReadoutView::Line> lines)
 {
-    const BPoint size = fView->SetLines(title, std::move(lines));
+    const BPoint size = view->SetLines(title, std::move(lines));
     ResizeTo(size.x, size.y);
     const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
     BPoint where = pointer + kOffset;

@@ -19,7 +19,7 @@ public:
     void ShowAt(BPoint pointer, const std::string& title, std::vector<ReadoutView::Line> lines);
 
 private:
-    ReadoutView* fView;
+    ReadoutView* view;
 };
 
 #endif

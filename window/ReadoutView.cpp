@@ -28,14 +28,14 @@ float ReadoutView::LineHeight() const
 
 BPoint ReadoutView::SetLines(const std::string& title, std::vector<Line> lines)
 {
-    fTitle = title;
-    fLines = std::move(lines);
-    float width = StringWidth(fTitle.c_str());
-    for (const Line& line : fLines)
+    shown_title = title;
+    shown_lines = std::move(lines);
+    float width = StringWidth(shown_title.c_str());
+    for (const Line& line : shown_lines)
         width = std::max(width, kSwatch + kSwatchGap + StringWidth(line.text.c_str()));
     Invalidate();
     return BPoint(std::ceil(width) + 2 * kMargin,
-                  LineHeight() * float(1 + fLines.size()) + 2 * kMargin - 1);
+                  LineHeight() * float(1 + shown_lines.size()) + 2 * kMargin - 1);
 }
 
 void ReadoutView::Draw(BRect)
@@ -45,17 +45,18 @@ void ReadoutView::Draw(BRect)
     const float line = LineHeight();
     const float ascent = std::ceil(height.ascent);
     SetHighColor(kInk);
-    DrawString(fTitle.c_str(), BPoint(kMargin, kMargin + ascent));
-    for (size_t i = 0; i < fLines.size(); i++) {
+    DrawString(shown_title.c_str(), BPoint(kMargin, kMargin + ascent));
+    for (size_t i = 0; i < shown_lines.size(); i++) {
         const float top = kMargin + line * float(i + 1);
         const float middle = std::floor(top + line / 2) - 1;
         const BRect swatch(kMargin, middle - kSwatch / 2 + 0.5f, kMargin + kSwatch - 1,
                            middle + kSwatch / 2 - 0.5f);
-        SetHighColor(fLines[i].color);
+        SetHighColor(shown_lines[i].color);
         FillRect(swatch);
         SetHighColor(kInk);
         StrokeRect(swatch);
-        DrawString(fLines[i].text.c_str(), BPoint(kMargin + kSwatch + kSwatchGap, top + ascent));
+        DrawString(shown_lines[i].text.c_str(),
+                   BPoint(kMargin + kSwatch + kSwatchGap, top + ascent));
     }
     StrokeRect(Bounds());
 }

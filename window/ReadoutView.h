@@ -27,8 +27,8 @@ public:
 private:
     float LineHeight() const;
 
-    std::string fTitle;
-    std::vector<Line> fLines;
+    std::string shown_title;
+    std::vector<Line> shown_lines;
 };
 
 #endif

@@ -4,8 +4,8 @@ RefusedNames::RefusedNames(BRect frame) : BStringView(frame, "refused_names", ""
 
 void RefusedNames::Refuse(const char* name)
 {
-    if (fNames.size() < kMostCounted && fNames.emplace(name).second)
-        SetText(Text(fNames.size()).c_str());
+    if (names.size() < kMostCounted && names.emplace(name).second)
+        SetText(Text(names.size()).c_str());
 }
 
 std::string RefusedNames::Text(size_t count)

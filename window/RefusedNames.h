@@ -21,7 +21,7 @@ public:
     static std::string Text(size_t count);
 
 private:
-    std::unordered_set<std::string> fNames;
+    std::unordered_set<std::string> names;
 };
 
 #endif

@@ -42,13 +42,13 @@ enum : uint32 {
 } // namespace
 
 TraceArea::TraceArea(StatView* owner, GraphView* probes, BRect area)
-    : fOwner(owner), fProbes(probes), fArea(area), fDrag(owner->Window())
+    : stat_view(owner), graph_view(probes), trace_frame(area), drag(owner->Window())
 {
 }
 
 TraceArea::~TraceArea()
 {
-    fTimer.reset();
+    timer.reset();
     if (HoverReadout* readout = LockedReadout())
         readout->Quit();
 }
@@ -57,48 +57,48 @@ TraceArea::~TraceArea()
 // have been quit before its owner.
 HoverReadout* TraceArea::LockedReadout()
 {
-    if (fReadout == nullptr || !fReadoutMessenger.LockTarget())
+    if (readout_window == nullptr || !readout_messenger.LockTarget())
         return nullptr;
-    return fReadout;
+    return readout_window;
 }
 
 void TraceArea::MouseDown(BPoint where, uint32 buttons, int32 clicks)
 {
     HideReadout();
-    fClicking = false;
-    if (!fArea.Contains(where))
+    clicking = false;
+    if (!trace_frame.Contains(where))
         return;
     if ((buttons & B_SECONDARY_MOUSE_BUTTON) != 0) {
         OpenMenu(where);
     } else if ((buttons & B_PRIMARY_MOUSE_BUTTON) != 0) {
-        fDrag.Begin(fOwner->ConvertToScreen(where));
+        drag.Begin(stat_view->ConvertToScreen(where));
         if (clicks >= 2)
-            fOwner->BackToLive(); // whatever its first click did
+            stat_view->BackToLive(); // whatever its first click did
         else
-            fClicking = !fOwner->CaptionBand().Contains(where);
+            clicking = !stat_view->CaptionBand().Contains(where);
     }
 }
 
 void TraceArea::MouseMoved(BPoint where, uint32 transit)
 {
-    if (fDrag.IsActive()) {
+    if (drag.IsActive()) {
         // A window that is dragged leaves its column; the window is locked
         // on its own thread here, so it hears this at once.
-        if (fDrag.Track() && fOwner->Window() != nullptr) {
+        if (drag.Track() && stat_view->Window() != nullptr) {
             BMessage leave(COLUMN_LEAVE);
-            fOwner->Window()->MessageReceived(&leave);
+            stat_view->Window()->MessageReceived(&leave);
         }
         return;
     }
-    fPointer = where;
-    fInside = transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW && fArea.Contains(where);
-    if (!fInside) {
+    pointer = where;
+    inside = transit != B_EXITED_VIEW && transit != B_OUTSIDE_VIEW && trace_frame.Contains(where);
+    if (!inside) {
         HideReadout();
-        if (fTimer != nullptr)
-            fTimer->SetCount(0);
+        if (timer != nullptr)
+            timer->SetCount(0);
         return;
     }
-    if (fShowing)
+    if (showing)
         ShowReadout();
     else
         RestartTimer();
@@ -106,11 +106,11 @@ void TraceArea::MouseMoved(BPoint where, uint32 transit)
 
 void TraceArea::MouseUp(BPoint)
 {
-    const bool clicked = fClicking && fDrag.IsActive() && !fDrag.HasMoved();
-    fClicking = false;
-    fDrag.End();
+    const bool clicked = clicking && drag.IsActive() && !drag.HasMoved();
+    clicking = false;
+    drag.End();
     if (clicked)
-        fOwner->ClickTrace();
+        stat_view->ClickTrace();
 }
 
 void TraceArea::Wheel(BMessage* message)
@@ -118,28 +118,28 @@ void TraceArea::Wheel(BMessage* message)
     BPoint where;
     float dx = 0, dy = 0;
     int32 modifiers = 0;
-    if (message->FindPoint("where", &where) != B_OK || !fArea.Contains(where))
+    if (message->FindPoint("where", &where) != B_OK || !trace_frame.Contains(where))
         return;
     message->FindFloat("be:wheel_delta_x", &dx);
     message->FindFloat("be:wheel_delta_y", &dy);
     message->FindInt32("modifiers", &modifiers);
     HideReadout();
-    fOwner->WheelTrace(dx, dy, (modifiers & B_SHIFT_KEY) != 0, where.x);
+    stat_view->WheelTrace(dx, dy, (modifiers & B_SHIFT_KEY) != 0, where.x);
 }
 
 void TraceArea::Refresh()
 {
-    if (fShowing)
+    if (showing)
         ShowReadout();
 }
 
 void TraceArea::RestartTimer()
 {
-    if (fTimer == nullptr) {
+    if (timer == nullptr) {
         BMessage rested(kRestedMessage);
-        fTimer = std::make_unique<BMessageRunner>(BMessenger(fOwner), &rested, kRestTime, 1);
+        timer = std::make_unique<BMessageRunner>(BMessenger(stat_view), &rested, kRestTime, 1);
     } else {
-        fTimer->SetCount(1);
+        timer->SetCount(1);
     }
 }
 
@@ -150,22 +150,22 @@ void TraceArea::ShowReadout()
 {
     int64 time = -1;
     std::vector<ReadoutView::Line> lines =
-        fOwner->View().TimeView() ? TimeLines(&time) : LiveLines(&time);
-    std::string title = fOwner->Window()->Title();
+        stat_view->View().TimeView() ? TimeLines(&time) : LiveLines(&time);
+    std::string title = stat_view->Window()->Title();
     if (time >= 0) {
         title += " \u00b7 " + ClockText::OfDay(time) + " \u00b7 " +
                  ClockText::Duration(ViewerClock::Now() - time) + " ago";
     }
-    if (fReadout == nullptr) {
-        fReadout = new HoverReadout();
-        fReadoutMessenger = BMessenger(fReadout);
+    if (readout_window == nullptr) {
+        readout_window = new HoverReadout();
+        readout_messenger = BMessenger(readout_window);
     }
     HoverReadout* readout = LockedReadout();
     if (readout == nullptr)
         return;
-    readout->ShowAt(fOwner->ConvertToScreen(fPointer), title, std::move(lines));
+    readout->ShowAt(stat_view->ConvertToScreen(pointer), title, std::move(lines));
     readout->Unlock();
-    fShowing = true;
+    showing = true;
 }
 
 std::string TraceArea::QuietText(const Probe& probe)
@@ -180,11 +180,11 @@ std::string TraceArea::QuietText(const Probe& probe)
 // those samples' times.
 std::vector<ReadoutView::Line> TraceArea::LiveLines(int64* time)
 {
-    const int32 points = int32(fArea.Width()) - 1;
-    const int32 point = int32(fPointer.x - fArea.left) - 1;
+    const int32 points = int32(trace_frame.Width()) - 1;
+    const int32 point = int32(pointer.x - trace_frame.left) - 1;
     std::vector<ReadoutView::Line> lines;
-    for (int32 c = 0; c < fProbes->CountChildren(); c++) {
-        const Probe* probe = fProbes->ProbeAt(c);
+    for (int32 c = 0; c < graph_view->CountChildren(); c++) {
+        const Probe* probe = graph_view->ProbeAt(c);
         float value;
         if (probe == nullptr || !probe->ShownValue(point, points, &value))
             continue;
@@ -200,12 +200,12 @@ std::vector<ReadoutView::Line> TraceArea::LiveLines(int64* time)
 // Each shown probe's min..max in the pointer's column; `time`: the column's.
 std::vector<ReadoutView::Line> TraceArea::TimeLines(int64* time)
 {
-    const TimeTrace columns = fOwner->Columns();
-    const int32 column = columns.ColumnAt(fPointer.x - fArea.left);
+    const TimeTrace columns = stat_view->Columns();
+    const int32 column = columns.ColumnAt(pointer.x - trace_frame.left);
     *time = int64(columns.ColumnTime(column));
     std::vector<ReadoutView::Line> lines;
-    for (int32 c = 0; c < fProbes->CountChildren(); c++) {
-        const Probe* probe = fProbes->ProbeAt(c);
+    for (int32 c = 0; c < graph_view->CountChildren(); c++) {
+        const Probe* probe = graph_view->ProbeAt(c);
         float low, high;
         if (probe == nullptr || !columns.ColumnRange(*probe, column, &low, &high))
             continue;
@@ -222,8 +222,8 @@ std::vector<ReadoutView::Line> TraceArea::TimeLines(int64* time)
 
 void TraceArea::HideReadout()
 {
-    HoverReadout* readout = fShowing ? LockedReadout() : nullptr;
-    fShowing = false;
+    HoverReadout* readout = showing ? LockedReadout() : nullptr;
+    showing = false;
     if (readout == nullptr)
         return;
     readout->Hide();
@@ -240,7 +240,8 @@ void TraceArea::OpenMenu(BPoint where)
     menu.AddSeparatorItem();
     menu.AddItem(new BMenuItem("Close window", new BMessage(kClose)));
     menu.AddSeparatorItem();
-    menu.AddItem(new BMenuItem(fOwner->View().Paused() ? "Resume" : "Pause", new BMessage(kPause)));
+    menu.AddItem(
+        new BMenuItem(stat_view->View().Paused() ? "Resume" : "Pause", new BMessage(kPause)));
     menu.AddItem(new BMenuItem("Back to live", new BMessage(kBackToLive)));
     menu.AddSeparatorItem();
     // The choices of scale, under a heading that cannot be chosen.
@@ -251,23 +252,23 @@ void TraceArea::OpenMenu(BPoint where)
                                   "One scale from zero"};
     for (int32 i = 0; i < 3; i++) {
         auto* item = new BMenuItem(labels[i], new BMessage(kScaleOwn + uint32(i)));
-        item->SetMarked(int32(fProbes->TraceScale()) == i);
+        item->SetMarked(int32(graph_view->TraceScale()) == i);
         menu.AddItem(item);
     }
-    menu.SetTargetForItems(fOwner);
-    menu.Go(fOwner->ConvertToScreen(where), true, false, true);
+    menu.SetTargetForItems(stat_view);
+    menu.Go(stat_view->ConvertToScreen(where), true, false, true);
 }
 
 bool TraceArea::MessageReceived(BMessage* message)
 {
-    BWindow* window = fOwner->Window();
+    BWindow* window = stat_view->Window();
     switch (message->what) {
     case kRestedMessage:
-        if (fInside && !fDrag.IsActive())
+        if (inside && !drag.IsActive())
             ShowReadout();
         return true;
     case kSaveCsv:
-        Save("csv", CsvTable::FromProbes(fProbes), "data");
+        Save("csv", CsvTable::FromProbes(graph_view), "data");
         return true;
     case kSavePng:
         Save("png", BWindowPicture(window).Png(), "picture");
@@ -276,10 +277,10 @@ bool TraceArea::MessageReceived(BMessage* message)
         window->PostMessage(B_QUIT_REQUESTED);
         return true;
     case kPause:
-        fOwner->ClickTrace();
+        stat_view->ClickTrace();
         return true;
     case kBackToLive:
-        fOwner->BackToLive();
+        stat_view->BackToLive();
         return true;
     case B_MOUSE_WHEEL_CHANGED:
         Wheel(message);
@@ -287,7 +288,7 @@ bool TraceArea::MessageReceived(BMessage* message)
     case kScaleOwn:
     case kScaleWindow:
     case kScaleFromZero:
-        fProbes->SetScale(GraphView::Scale(message->what - kScaleOwn));
+        graph_view->SetScale(GraphView::Scale(message->what - kScaleOwn));
         return true;
     default:
         return false;
@@ -299,10 +300,10 @@ void TraceArea::Save(const char* extension, const std::string& content, const ch
     std::string error;
     const std::string path =
         content.empty() ? std::string()
-                        : SavedFile::Save(fOwner->Window()->Title(), extension, content, &error);
+                        : SavedFile::Save(stat_view->Window()->Title(), extension, content, &error);
     if (path.empty()) {
         fprintf(stderr, "zentrel: the %s of \"%s\" was not saved: %s\n", what,
-                TerminalText(fOwner->Window()->Title()).c_str(),
+                TerminalText(stat_view->Window()->Title()).c_str(),
                 content.empty() ? "nothing to write" : error.c_str());
         return;
     }

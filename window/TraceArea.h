@@ -58,17 +58,17 @@ private:
     void OpenMenu(BPoint where);
     void Save(const char* extension, const std::string& content, const char* what);
 
-    StatView* fOwner;
-    GraphView* fProbes;
-    BRect fArea;
-    BWindowDrag fDrag;
-    std::unique_ptr<BMessageRunner> fTimer;
-    HoverReadout* fReadout = nullptr; // use only through LockedReadout()
-    BMessenger fReadoutMessenger;
-    bool fShowing = false;  // the readout is shown
-    BPoint fPointer;        // in the owner's coordinates
-    bool fInside = false;   // the pointer is over the trace area
-    bool fClicking = false; // a left press outside the caption, released not yet
+    StatView* stat_view;
+    GraphView* graph_view;
+    BRect trace_frame;
+    BWindowDrag drag;
+    std::unique_ptr<BMessageRunner> timer;
+    HoverReadout* readout_window = nullptr; // use only through LockedReadout()
+    BMessenger readout_messenger;
+    bool showing = false;  // the readout is shown
+    BPoint pointer;        // in the owner's coordinates
+    bool inside = false;   // the pointer is over the trace area
+    bool clicking = false; // a left press outside the caption, released not yet
 };
 
 #endif

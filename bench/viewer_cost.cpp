@@ -6,7 +6,8 @@
 // is fed 100 messages a second, and while a generator's 100 lines a second
 // come through zentrel-feed (both processes). Lines of figures per display.
 // With --windows, instead: the resident memory of an idle viewer and what
-// every further 3-probe window adds to it, at 10, 100 and 1000 windows.
+// every further 3-probe window adds to it, at 10, 100 and 1000 windows, and
+// how many threads it has then.
 //
 //   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
 //                     [--windows]
@@ -380,8 +381,9 @@ bool RunWindows(const std::string& display, const std::vector<std::string>& envi
             return false;
         open = windows;
         const long now = SettledResidentKilobytes(viewer);
-        std::printf(" | %d windows: %.1f MiB, %.0f KB each", windows, double(now) / 1024.0,
-                    double(now - idle) * 1024.0 / 1000.0 / windows);
+        std::printf(" | %d windows: %.1f MiB, %.0f KB each, %zu threads", windows,
+                    double(now) / 1024.0, double(now - idle) * 1024.0 / 1000.0 / windows,
+                    Threads(viewer.pid).size());
         std::fflush(stdout);
     }
     std::printf("\n");

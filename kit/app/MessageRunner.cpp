@@ -1,27 +1,27 @@
 #include <MessageRunner.h>
 
-#include <algorithm>
-#include <chrono>
+#include "kit/private/looper/RunnerThread.h"
 
 BMessageRunner::BMessageRunner(const BMessenger& target, const BMessage* message,
                                bigtime_t interval, int32 count)
     : fTarget(target), fMessage(message != nullptr ? *message : BMessage()),
       fInit(message != nullptr && interval > 0 ? B_OK : B_BAD_VALUE), fInterval(interval),
-      fCount(count), fNext(system_time() + interval)
+      fCount(count)
 {
-    if (fInit == B_OK)
-        fThread = std::thread(&BMessageRunner::Run, this);
+    if (fInit != B_OK)
+        return;
+    kit::RunnerThread& runners = kit::RunnerThread::Get();
+    std::lock_guard<std::mutex> lock(runners.Mutex());
+    _Restart();
 }
 
 BMessageRunner::~BMessageRunner()
 {
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fStop = true;
-    }
-    fChanged.notify_all();
-    if (fThread.joinable())
-        fThread.join();
+    if (fInit != B_OK)
+        return;
+    kit::RunnerThread& runners = kit::RunnerThread::Get();
+    std::unique_lock<std::mutex> lock(runners.Mutex());
+    runners.Remove(this, lock);
 }
 
 status_t BMessageRunner::InitCheck() const
@@ -33,12 +33,9 @@ status_t BMessageRunner::SetInterval(bigtime_t interval)
 {
     if (fInit != B_OK || interval <= 0)
         return B_BAD_VALUE;
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fInterval = interval;
-        fNext = system_time() + interval;
-    }
-    fChanged.notify_all();
+    std::lock_guard<std::mutex> lock(kit::RunnerThread::Get().Mutex());
+    fInterval = interval;
+    _Restart();
     return B_OK;
 }
 
@@ -46,12 +43,9 @@ status_t BMessageRunner::SetCount(int32 count)
 {
     if (fInit != B_OK)
         return B_BAD_VALUE;
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fCount = count;
-        fNext = system_time() + fInterval;
-    }
-    fChanged.notify_all();
+    std::lock_guard<std::mutex> lock(kit::RunnerThread::Get().Mutex());
+    fCount = count;
+    _Restart();
     return B_OK;
 }
 
@@ -59,7 +53,7 @@ status_t BMessageRunner::GetInfo(bigtime_t* interval, int32* count) const
 {
     if (fInit != B_OK)
         return B_BAD_VALUE;
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::lock_guard<std::mutex> lock(kit::RunnerThread::Get().Mutex());
     if (interval != nullptr)
         *interval = fInterval;
     if (count != nullptr)
@@ -67,26 +61,8 @@ status_t BMessageRunner::GetInfo(bigtime_t* interval, int32* count) const
     return B_OK;
 }
 
-void BMessageRunner::Run()
+void BMessageRunner::_Restart()
 {
-    std::unique_lock<std::mutex> lock(fMutex);
-    while (!fStop) {
-        if (fCount == 0) {
-            fChanged.wait(lock);
-            continue;
-        }
-        const bigtime_t wait = fNext - system_time();
-        if (wait > 0) {
-            fChanged.wait_for(lock, std::chrono::microseconds(wait));
-            continue;
-        }
-        if (fCount > 0)
-            fCount--;
-        // A target that fell behind gets no burst of late messages.
-        fNext = std::max(fNext + fInterval, system_time());
-        BMessage copy(fMessage);
-        lock.unlock();
-        fTarget.SendMessage(&copy, bigtime_t(0));
-        lock.lock();
-    }
+    fNext = system_time() + fInterval;
+    kit::RunnerThread::Get().Update(this);
 }

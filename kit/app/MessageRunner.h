@@ -2,16 +2,22 @@
 // microseconds, `count` times (a negative count: until the runner is
 // deleted). SetInterval and SetCount start the countdown again from now.
 // The messages are sent without waiting: one that finds the target's queue
-// full is dropped. Thread-safe; deleting the runner stops it.
+// full is dropped. Thread-safe; deleting the runner stops it, and once the
+// destructor has returned no message of it is sent any more.
+//
+// Every runner of the process is served by one thread, started when the
+// first runner is made and ended at exit.
 #ifndef KIT_MESSAGE_RUNNER_H
 #define KIT_MESSAGE_RUNNER_H
 
 #include <Message.h>
 #include <Messenger.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <cstddef>
+
+namespace kit {
+class RunnerThread;
+}
 
 class BMessageRunner {
 public:
@@ -29,19 +35,20 @@ public:
     status_t GetInfo(bigtime_t* interval, int32* count) const;
 
 private:
-    void Run();
+    friend class kit::RunnerThread;
+
+    // The next message one interval from now; under the runner thread's lock.
+    void _Restart();
 
     BMessenger fTarget;
     BMessage fMessage;
     status_t fInit;
 
-    mutable std::mutex fMutex;
-    std::condition_variable fChanged;
+    // Guarded by the runner thread's lock.
     bigtime_t fInterval;
     int32 fCount;
-    bigtime_t fNext; // when the next message goes
-    bool fStop = false;
-    std::thread fThread; // last: starts once everything else is set
+    bigtime_t fNext = 0;       // when the next message goes
+    size_t fSlot = size_t(-1); // the place in the runner thread's heap
 };
 
 #endif

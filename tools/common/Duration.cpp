@@ -1,7 +1,8 @@
 #include "Duration.h"
 
-#include <cctype>
-#include <charconv>
+#include "RealNumber.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace tools {
@@ -41,17 +42,12 @@ std::optional<Duration> UnitLength(std::string_view suffix, DurationUnit bare)
 
 std::optional<Duration> ParseDuration(std::string_view text, DurationUnit bare)
 {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
+    // Digits and a point, then the unit: no sign, no exponent, no "inf".
+    const size_t unitAt = std::min(text.find_first_not_of("0123456789."), text.size());
     double number = 0;
-    // Digits first: no sign, no "inf" or "nan".
-    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '.'))
+    if (!ParseReal(text.substr(0, unitAt), RealSyntax(), &number))
         return std::nullopt;
-    const auto [stop, error] = std::from_chars(begin, end, number, std::chars_format::fixed);
-    if (error != std::errc())
-        return std::nullopt;
-    const std::optional<Duration> unit =
-        UnitLength(std::string_view(stop, size_t(end - stop)), bare);
+    const std::optional<Duration> unit = UnitLength(text.substr(unitAt), bare);
     if (!unit.has_value())
         return std::nullopt;
     const double microseconds = number * double(unit->count());

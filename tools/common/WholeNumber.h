@@ -1,5 +1,6 @@
-// A whole number given on a command line: decimal digits with an optional
-// '-', nothing else, within [least, most].
+// A whole number read from text: decimal digits with an optional '-',
+// nothing else, within [least, most]; what a tool's own grammar adds it asks
+// for in WholeSyntax.
 #ifndef ZENTREL_TOOLS_WHOLE_NUMBER_H
 #define ZENTREL_TOOLS_WHOLE_NUMBER_H
 
@@ -7,8 +8,14 @@
 
 namespace tools {
 
+struct WholeSyntax {
+    bool plus = false; // a leading '+', not followed by another sign
+    bool hex = false;  // 0x or 0X and hexadecimal digits, after the sign
+};
+
 // False, leaving `number` as it was, for any other text.
-bool ParseWhole(std::string_view text, long least, long most, long* number);
+bool ParseWhole(std::string_view text, long least, long most, long* number,
+                WholeSyntax syntax = {});
 
 } // namespace tools
 

@@ -1,9 +1,8 @@
 #include "FeedOptions.h"
 
-#include "Number.h"
 #include "ProgramOptions.h"
+#include "RealNumber.h"
 
-#include <cmath>
 #include <map>
 
 namespace tools::feed {
@@ -35,8 +34,7 @@ bool ParseFormat(const std::string& text, LineFormat* format)
 
 bool ParseFinite(const std::string& text, float* value)
 {
-    return text.find_first_of("\"'") == std::string::npos && ParseNumber(text, value) &&
-           std::isfinite(*value);
+    return ParseReal(text, RealSyntax{.plus = true}, value);
 }
 
 bool ParsePosition(const std::string& text, std::optional<BPoint>* position)

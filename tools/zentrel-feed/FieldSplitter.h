@@ -12,6 +12,7 @@
 #define ZENTREL_FEED_FIELD_SPLITTER_H
 
 #include "Number.h"
+#include "RealNumber.h"
 
 #include <array>
 #include <cstdint>
@@ -129,7 +130,8 @@ inline bool FieldSplitter::NextNumber(std::string_view* field, float* value, boo
 {
     if (AtEnd())
         return false;
-    const size_t length = ShortDecimalLength(fLine.substr(fAt), value);
+    const size_t length =
+        ShortDecimalLength(std::string_view(fLine.data() + fAt, fLine.size() - fAt), value);
     const size_t end = fAt + length;
     if (length > 0 && (end == fLine.size() || (Class(fLine[end]) & fSeparators))) {
         *isNumber = true;

@@ -1,7 +1,8 @@
 #include "TimeText.h"
 
+#include "RealNumber.h"
+
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -58,10 +59,9 @@ bool TimeOfDay(std::string_view text, size_t* at, TimeParts* parts)
     parts->second = second;
     if (Char(text, at, '.') || Char(text, at, ',')) {
         const size_t start = *at;
-        if (!Digits(text, at, 1, 9))
+        int fraction = 0;
+        if (!Digits(text, at, 1, 9, &fraction))
             return false;
-        double fraction = 0;
-        std::from_chars(text.data() + start, text.data() + *at, fraction);
         parts->second += fraction / std::pow(10.0, double(*at - start));
     }
     size_t blanks = *at;
@@ -202,10 +202,7 @@ bool IsTimeName(std::string_view name)
 
 bool EpochSeconds(std::string_view text, double* seconds)
 {
-    if (text.starts_with('+'))
-        text.remove_prefix(1);
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *seconds);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(*seconds))
+    if (!ParseReal(text, RealSyntax{.plus = true}, seconds))
         return false;
     if (std::fabs(*seconds) > 1e11)
         *seconds /= 1000;

@@ -1,9 +1,10 @@
 #include "ExpositionParser.h"
 
+#include "RealNumber.h"
+#include "WholeNumber.h"
+
 #include <array>
-#include <charconv>
-#include <cstdlib>
-#include <cstring>
+#include <climits>
 
 namespace tools::scrape {
 
@@ -66,27 +67,16 @@ std::string_view TakeToken(const char*& p, const char* end)
 // that the number rounds to.
 bool ParseValue(std::string_view token, double* value)
 {
-    if (token.size() > 1 && token[0] == '+' && token[1] != '-' && token[1] != '+')
-        token.remove_prefix(1);
-    if (token.empty())
-        return false;
-    const char* end = token.data() + token.size();
-    const auto [stop, error] = std::from_chars(token.data(), end, *value);
-    if (stop != end)
-        return false;
-    if (error == std::errc::result_out_of_range) {
-        const std::string copy(token);
-        *value = std::strtod(copy.c_str(), nullptr);
-        return true;
-    }
-    return error == std::errc();
+    return ParseReal(token, RealSyntax{.plus = true, .special = true}, value);
 }
 
 bool ParseTimestamp(std::string_view token, int64_t* timestamp)
 {
-    const char* end = token.data() + token.size();
-    const auto [stop, error] = std::from_chars(token.data(), end, *timestamp);
-    return !token.empty() && stop == end && error == std::errc();
+    long milliseconds = 0;
+    if (!ParseWhole(token, LONG_MIN, LONG_MAX, &milliseconds))
+        return false;
+    *timestamp = milliseconds;
+    return true;
 }
 
 bool ParseType(std::string_view word, MetricType* type)

@@ -1,13 +1,13 @@
 #include "SendCommandLine.h"
 
+#include "RealNumber.h"
 #include "StatProtocol.h"
+#include "WholeNumber.h"
 
 #include <Point.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
+#include <limits>
 
 namespace tools::send {
 
@@ -27,40 +27,18 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
-// Whole-string number conversions; false for anything left over.
-template <typename T, typename Convert>
-bool ParseNumber(const std::string& text, T* value, Convert convert)
+// Reals in the tools' grammar with a '+', nan and inf; whole numbers in
+// decimal or 0x hexadecimal, with a '+'.
+constexpr RealSyntax kReal{.plus = true, .special = true};
+constexpr WholeSyntax kWhole{.plus = true, .hex = true};
+
+template <typename Whole> bool ParseInteger(const std::string& text, Whole* value)
 {
-    if (text.empty() || text.front() == ' ')
+    long number = 0;
+    if (!ParseWhole(text, std::numeric_limits<Whole>::min(), std::numeric_limits<Whole>::max(),
+                    &number, kWhole))
         return false;
-    char* end = nullptr;
-    errno = 0;
-    *value = convert(text.c_str(), &end);
-    return errno == 0 && end == text.c_str() + text.size();
-}
-
-bool ParseFloat(const std::string& text, float* value)
-{
-    return ParseNumber(text, value, [](const char* s, char** e) { return std::strtof(s, e); });
-}
-
-bool ParseDouble(const std::string& text, double* value)
-{
-    return ParseNumber(text, value, [](const char* s, char** e) { return std::strtod(s, e); });
-}
-
-bool ParseInt64(const std::string& text, int64* value)
-{
-    return ParseNumber(text, value,
-                       [](const char* s, char** e) { return int64(std::strtoll(s, e, 0)); });
-}
-
-bool ParseInt32(const std::string& text, int32* value)
-{
-    int64 wide;
-    if (!ParseInt64(text, &wide) || wide < INT32_MIN || wide > INT32_MAX)
-        return false;
-    *value = int32(wide);
+    *value = Whole(number);
     return true;
 }
 
@@ -78,8 +56,8 @@ bool ParseBool(const std::string& text, bool* value)
 bool ParsePoint(const std::string& text, BPoint* point)
 {
     const std::vector<std::string> coordinates = Split(text, ',');
-    return coordinates.size() == 2 && ParseFloat(coordinates[0], &point->x) &&
-           ParseFloat(coordinates[1], &point->y);
+    return coordinates.size() == 2 && ParseReal(coordinates[0], kReal, &point->x) &&
+           ParseReal(coordinates[1], kReal, &point->y);
 }
 
 // 'stat', stat (four characters), or a number.
@@ -87,11 +65,8 @@ bool ParseWhat(std::string text, uint32* what)
 {
     if (text.size() == 6 && text.front() == '\'' && text.back() == '\'')
         text = text.substr(1, 4);
-    int64 number;
-    if (ParseInt64(text, &number) && number >= 0 && number <= int64(UINT32_MAX)) {
-        *what = uint32(number);
+    if (ParseInteger(text, what))
         return true;
-    }
     if (text.size() != 4)
         return false;
     *what = 0;
@@ -232,16 +207,18 @@ status_t SendCommandLine::AddValue(const std::string& name, const std::string& t
         added = fMessage.AddString(field, value.c_str());
     } else if (type == "float") {
         float number;
-        parsed = ParseFloat(value, &number) && (added = fMessage.AddFloat(field, number), true);
+        parsed =
+            ParseReal(value, kReal, &number) && (added = fMessage.AddFloat(field, number), true);
     } else if (type == "double") {
         double number;
-        parsed = ParseDouble(value, &number) && (added = fMessage.AddDouble(field, number), true);
+        parsed =
+            ParseReal(value, kReal, &number) && (added = fMessage.AddDouble(field, number), true);
     } else if (type == "int32") {
         int32 number;
-        parsed = ParseInt32(value, &number) && (added = fMessage.AddInt32(field, number), true);
+        parsed = ParseInteger(value, &number) && (added = fMessage.AddInt32(field, number), true);
     } else if (type == "int64") {
         int64 number;
-        parsed = ParseInt64(value, &number) && (added = fMessage.AddInt64(field, number), true);
+        parsed = ParseInteger(value, &number) && (added = fMessage.AddInt64(field, number), true);
     } else if (type == "bool") {
         bool flag;
         parsed = ParseBool(value, &flag) && (added = fMessage.AddBool(field, flag), true);

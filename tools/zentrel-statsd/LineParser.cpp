@@ -1,10 +1,9 @@
 #include "LineParser.h"
 
+#include "RealNumber.h"
+
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace tools::statsd {
 
@@ -14,24 +13,6 @@ bool IsControl(char c)
 {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7f;
-}
-
-// Whole numbers of up to 15 digits, most values that clients send, read
-// exactly and faster than by the general conversion.
-bool ReadWhole(std::string_view text, double* out)
-{
-    const bool negative = text[0] == '-';
-    text.remove_prefix(negative ? 1 : 0);
-    if (text.empty() || text.size() > 15)
-        return false;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + uint64_t(c - '0');
-    }
-    *out = negative ? -double(value) : double(value);
-    return true;
 }
 
 } // namespace
@@ -135,9 +116,7 @@ const char* LineParser::ParseSection(std::string_view section, StatsdLine* out, 
 const char* LineParser::ParseRate(std::string_view rate, double* out)
 {
     double value = 0;
-    const auto [end, error] = std::from_chars(rate.data(), rate.data() + rate.size(), value);
-    if (rate.empty() || error != std::errc() || end != rate.data() + rate.size() ||
-        !(value >= kMinSampleRate && value <= 1))
+    if (!ParseReal(rate, RealSyntax(), &value) || !(value >= kMinSampleRate && value <= 1))
         return "bad sample rate";
     *out = value;
     return nullptr;
@@ -172,16 +151,10 @@ const char* LineParser::CheckMembers(const StatsdLine& line)
 const char* LineParser::ParseNumber(std::string_view text, bool signIsDelta, StatsdNumber* out)
 {
     out->delta = signIsDelta && !text.empty() && (text[0] == '+' || text[0] == '-');
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty() || text[0] == '+')
-        return "bad value";
-    if (ReadWhole(text, &out->value))
-        return nullptr;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out->value);
-    if (error == std::errc::result_out_of_range)
+    const RealRead read = ReadReal(text, RealSyntax{.plus = true}, &out->value);
+    if (read == RealRead::kOutOfRange)
         return "value out of range";
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(out->value))
+    if (read != RealRead::kNumber)
         return "bad value";
     // The viewer keeps floats: a larger value would show as infinite.
     if (std::fabs(out->value) > FLT_MAX)

@@ -1,8 +1,9 @@
 #include "ListenAddress.h"
 
+#include "WholeNumber.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,13 +12,14 @@ namespace tools::statsd {
 
 namespace {
 
+// Digits alone, no sign.
 bool ParsePort(const std::string& text, std::string* port)
 {
-    if (text.empty() || text.size() > 5 ||
-        text.find_first_not_of("0123456789") != std::string::npos ||
-        std::atoi(text.c_str()) > 65535)
+    long number = 0;
+    if (text.find_first_not_of("0123456789") != std::string::npos ||
+        !ParseWhole(text, 0, 65535, &number))
         return false;
-    *port = text;
+    *port = std::to_string(number);
     return true;
 }
 

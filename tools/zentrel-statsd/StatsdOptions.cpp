@@ -1,21 +1,13 @@
 #include "StatsdOptions.h"
 
 #include "ProgramOptions.h"
+#include "RealNumber.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace tools::statsd {
 
 namespace {
-
-bool ParseReal(const std::string& text, double* out)
-{
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() &&
-           std::isfinite(*out);
-}
 
 long Milliseconds(Duration duration)
 {
@@ -98,7 +90,7 @@ std::optional<StatsdOptions> StatsdOptions::Parse(const std::vector<std::string>
 std::optional<std::string> StatsdOptions::TakePercentile(const std::string& value)
 {
     double percentile = 0;
-    if (!ParseReal(value, &percentile) || percentile <= 0 || percentile > 100)
+    if (!ParseReal(value, RealSyntax(), &percentile) || percentile <= 0 || percentile > 100)
         return std::string("is not a number above 0 and at most 100");
     std::vector<double>& percentiles = aggregation.percentiles;
     if (!percentileGiven)

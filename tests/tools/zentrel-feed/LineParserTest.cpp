@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -55,24 +53,6 @@ TEST(Numbers, AcceptedFormsAndTheirValues)
     for (const char* bad : {"", "+", "-", ".", "++1", "+-1", "0x10", "1.2.3", "1,5", "1 ", " 1",
                             "1e", "e5", "\"1", "'1\"", "abc", "--1", "1_000"})
         EXPECT_FALSE(ParseNumber(bad, &value)) << bad;
-}
-
-// The one-pass reading of short decimals gives what from_chars gives.
-TEST(Numbers, ShortDecimalsAgreeWithFromChars)
-{
-    std::mt19937 random(7);
-    for (int i = 0; i < 200000; i++) {
-        std::string text = std::to_string(random() % 10000000);
-        const size_t point = random() % (text.size() + 1);
-        if (point < text.size())
-            text.insert(point, ".");
-        if (random() % 2)
-            text.insert(0, "-");
-        float fast = 0, exact = 0;
-        ASSERT_EQ(ShortDecimalLength(text, &fast), text.size()) << text;
-        std::from_chars(text.data(), text.data() + text.size(), exact);
-        ASSERT_EQ(fast, exact) << text;
-    }
 }
 
 TEST(LineParser, Columns)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace kit {
 
@@ -36,13 +37,31 @@ std::unique_ptr<Display> Open()
                              : "no display can be reached");
 }
 
+// The scale KIT_SCALE names; none when it is not set, or (with a note on
+// standard error) names none.
+std::optional<PixelScale> AskedScale()
+{
+    const char* asked = std::getenv("KIT_SCALE");
+    if (asked == nullptr || *asked == '\0')
+        return std::nullopt;
+    std::optional<PixelScale> scale = PixelScale::Parse(asked);
+    if (!scale)
+        std::fprintf(stderr, "kit: KIT_SCALE=%s is not 1, 1.5, 2 or 3; ignored\n", asked);
+    return scale;
+}
+
 } // namespace
 
 Display& Display::Get()
 {
     // Never destroyed: window threads may still present while the process
     // exits.
-    static Display* const display = Open().release();
+    static Display* const display = [] {
+        Display* opened = Open().release();
+        const std::optional<PixelScale> asked = AskedScale();
+        opened->SetScale(asked ? *asked : opened->DesktopScale());
+        return opened;
+    }();
     return *display;
 }
 

@@ -7,16 +7,21 @@
 // Display's own thread (SDL) or on the caller's (headless).
 //
 // Pixels are 32-bit 0xAARRGGBB words (B_RGB32 as the kit stores it), rows top
-// to bottom. Geometry is in whole screen pixels: the kit turns a float frame
-// (l, t, r, b) into the pixel rectangle left = round(l), top = round(t),
-// width = round(r) - round(l) + 1, height = round(b) - round(t) + 1.
+// to bottom. Geometry is in the display's own whole pixels, which are the
+// kit's units times Scale() (see PixelScale.h): the kit turns a float frame
+// (l, t, r, b) into the kit pixels left = round(l), top = round(t),
+// width = round(r) - round(l) + 1, height = round(b) - round(t) + 1, and
+// those into display pixels (at scale 1 they are the same); the pointer's
+// positions it turns back into kit pixels.
 #ifndef KIT_BACKEND_DISPLAY_H
 #define KIT_BACKEND_DISPLAY_H
 
+#include "kit/backend/PixelScale.h"
 #include "kit/backend/TextEngine.h"
 
 #include <SupportDefs.h>
 
+#include <atomic>
 #include <string>
 
 namespace kit {
@@ -99,8 +104,14 @@ public:
 
     // The display in use, created on first call: KIT_DISPLAY=sdl|headless,
     // else SDL when a display is reachable and headless otherwise (with a
-    // one-line note on standard error).
+    // one-line note on standard error). Its scale is KIT_SCALE (1, 1.5, 2
+    // or 3) when that is set, else what the display asks for.
     static Display& Get();
+
+    // Display pixels per unit of the kit.
+    PixelScale Scale() const { return fScale.load(); }
+    // Draws at another scale from now on; for tests, while no window is open.
+    void SetScale(PixelScale scale) { fScale.store(scale); }
 
     virtual PixelRect ScreenFrame() = 0;
     // Where the pointer is, in screen pixels; false when that is not known.
@@ -135,6 +146,13 @@ public:
 
     // Told after each pulse of a window; for displays that keep count.
     virtual void NotePulse(NativeWindowId) {}
+
+protected:
+    // The scale the desktop asks for, used when KIT_SCALE does not say.
+    virtual PixelScale DesktopScale() { return PixelScale(); }
+
+private:
+    std::atomic<PixelScale> fScale{PixelScale()};
 };
 
 } // namespace kit

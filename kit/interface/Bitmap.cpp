@@ -27,8 +27,12 @@ BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool /*need
     int32 bytesPerPixel = space == B_CMAP8 ? 1 : 4;
     fBytesPerRow = (PixelWidth() * bytesPerPixel + 3) & ~3;
     fBits.resize(size_t(fBytesPerRow) * size_t(PixelHeight()));
-    kit::Surface surface{fBits.data(), PixelWidth(), PixelHeight(), fBytesPerRow,
-                         space == B_CMAP8 ? B_CMAP8 : B_RGB32};
+    kit::Surface surface{fBits.data(),
+                         PixelWidth(),
+                         PixelHeight(),
+                         fBytesPerRow,
+                         space == B_CMAP8 ? B_CMAP8 : B_RGB32,
+                         kit::PixelScale()};
     if (space == B_CMAP8) {
         std::memset(fBits.data(), kit::Palette::Kit().IndexFor(kit::ui::kWhite), fBits.size());
     } else {

@@ -15,9 +15,12 @@ BRect BScreen::Frame() const
 {
     if (!fValid)
         return BRect();
-    kit::PixelRect frame = kit::Display::Get().ScreenFrame();
-    return BRect(float(frame.left), float(frame.top), float(frame.left + frame.width - 1),
-                 float(frame.top + frame.height - 1));
+    // The kit pixels that the display's pixels hold whole.
+    const kit::PixelRect frame = kit::Display::Get().ScreenFrame();
+    const kit::PixelScale scale = kit::Display::Get().Scale();
+    return BRect(float(scale.ToKit(frame.left)), float(scale.ToKit(frame.top)),
+                 float(scale.ToKit(frame.left + frame.width) - 1),
+                 float(scale.ToKit(frame.top + frame.height) - 1));
 }
 
 color_space BScreen::ColorSpace() const

@@ -699,9 +699,12 @@ void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     if (bitmap == nullptr || !bitmap->IsValid())
         return;
     BRect bounds = bitmap->Bounds();
-    kit::Surface pixels{static_cast<uint8*>(bitmap->Bits()), bitmap->PixelWidth(),
-                        bitmap->PixelHeight(), bitmap->BytesPerRow(),
-                        bitmap->ColorSpace() == B_CMAP8 ? B_CMAP8 : B_RGB32};
+    kit::Surface pixels{static_cast<uint8*>(bitmap->Bits()),
+                        bitmap->PixelWidth(),
+                        bitmap->PixelHeight(),
+                        bitmap->BytesPerRow(),
+                        bitmap->ColorSpace() == B_CMAP8 ? B_CMAP8 : B_RGB32,
+                        kit::PixelScale()};
     kit::PixelBox from = kit::ToPixelBox(source.OffsetByCopy(-bounds.left, -bounds.top));
     _Draw(B_SOLID_HIGH, [&](kit::Rasterizer& rasterizer, BPoint origin) {
         rasterizer.Copy(pixels, from, kit::ToPixelBox(destination.OffsetByCopy(origin)));
@@ -712,11 +715,14 @@ void BView::DrawString(const char* string, BPoint where)
 {
     if (string == nullptr)
         return;
+    // The text is rendered at the size it has on the surface, its baseline
+    // on the top edge of the baseline's kit pixel.
+    const float scale = fCanvas != nullptr ? fCanvas->GetSurface().scale.Factor() : 1;
     std::shared_ptr<const kit::TextMask> mask =
-        kit::Display::Get().Text().Render(string, fFont.Size());
+        kit::Display::Get().Text().Render(string, fFont.Size() * scale);
     if (mask) {
         _Draw(B_SOLID_HIGH, [&](kit::Rasterizer& rasterizer, BPoint origin) {
-            kit::IntPoint baseline = ToPixel(where, origin);
+            const kit::IntPoint baseline = rasterizer.ToDevice(ToPixel(where, origin));
             rasterizer.BlendMask({baseline.x, baseline.y - mask->ascent}, mask->coverage.data(),
                                  mask->width, mask->height, mask->width, fHighColor);
         });

@@ -10,7 +10,9 @@
 // Drawing happens at once, into the window's backing store or the bitmap's
 // pixels, clipped to the view's visible area: its bounds within the bounds of
 // every ancestor (and, during an update, the area being updated). Lines and
-// outlines are one pixel wide and not antialiased. Colours are drawn opaque
+// outlines are one pixel wide and not antialiased. In a window every pixel is
+// the display's scale wide and high: lines and fills are drawn in blocks,
+// text at its size times the scale, bitmaps scaled onto their destination. Colours are drawn opaque
 // whatever their alpha (copy mode). Draw calls made while the view is in no
 // window or bitmap do nothing.
 //

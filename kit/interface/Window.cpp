@@ -22,10 +22,15 @@
 
 namespace {
 
+// The frame's place and size in the display's pixels: its kit pixels at the
+// display's scale.
 kit::PixelRect ToPixelRect(BRect frame)
 {
-    kit::PixelBox box = kit::ToPixelBox(frame);
-    return {box.left, box.top, std::max<int32>(box.Width(), 1), std::max<int32>(box.Height(), 1)};
+    const kit::PixelBox box = kit::ToPixelBox(frame);
+    const kit::PixelScale scale = kit::Display::Get().Scale();
+    return {scale.ToDevice(box.left), scale.ToDevice(box.top),
+            scale.ToDevice(std::max<int32>(box.Width(), 1)),
+            scale.ToDevice(std::max<int32>(box.Height(), 1))};
 }
 
 } // namespace
@@ -265,7 +270,8 @@ void BWindow::_ResizeBacking()
     kit::PixelRect pixels = ToPixelRect(fFrame);
     fBacking.assign(size_t(pixels.width) * size_t(pixels.height), kit::ColorWord(kit::ui::kWhite));
     fCanvas->SetSurface(kit::Surface{reinterpret_cast<uint8*>(fBacking.data()), pixels.width,
-                                     pixels.height, pixels.width * 4, B_RGB32});
+                                     pixels.height, pixels.width * 4, B_RGB32,
+                                     kit::Display::Get().Scale()});
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
     _Invalidate(Bounds());
 }
@@ -458,7 +464,7 @@ void BWindow::_RunUpdate()
 {
     if (!fInvalid.IsValid())
         return;
-    kit::PixelBox area = kit::ToPixelBox(fInvalid) & fCanvas->GetSurface().Box();
+    kit::PixelBox area = kit::ToPixelBox(fInvalid) & fCanvas->GetSurface().KitBox();
     fInvalid = BRect();
     fCanvas->SetUpdateClip(area);
     fUpdatePass++;

@@ -4,14 +4,14 @@
 // Show and Hide are counted: a window shown once and hidden twice needs two
 // Shows to reappear. The frame is in screen coordinates; the native window
 // covers the pixels of the frame by the kit's rounding rule (a frame w wide
-// covers w + 1 pixels, see kit/backend/Display.h).
+// covers w + 1 pixels, see kit/backend/Display.h), each of them the
+// display's scale wide and high on the screen.
 //
-// The window keeps a 32-bit backing store. On its thread, after each message
-// and at each wake-up, it runs the pulse (Pulse() of every view with
-// B_PULSE_NEEDED, at the pulse rate), then the update pass for the
-// invalidated area, then hands the changed pixels to the display. Mouse
-// events go to the view under the pointer. A close from the window manager
-// arrives as B_QUIT_REQUESTED. A window works without a BApplication.
+// The window keeps a 32-bit backing store, in the display's pixels. On its thread, after each
+// message and at each wake-up, it runs the pulse (Pulse() of every view with B_PULSE_NEEDED, at the
+// pulse rate), then the update pass for the invalidated area, then hands the changed pixels to the
+// display. Mouse events go to the view under the pointer. A close from the window manager arrives
+// as B_QUIT_REQUESTED. A window works without a BApplication.
 //
 // AddChild, RemoveChild, MoveTo, ResizeTo and SetPulseRate lock the window
 // themselves; other calls expect the caller to hold the lock once the

@@ -19,9 +19,10 @@ bool BWindowDrag::Pointer(BPoint* where) const
 {
     int32 x = 0;
     int32 y = 0;
-    if (!kit::Display::Get().PointerPosition(&x, &y))
+    kit::Display& display = kit::Display::Get();
+    if (!display.PointerPosition(&x, &y))
         return false;
-    *where = BPoint(float(x), float(y));
+    *where = BPoint(float(display.Scale().ToKit(x)), float(display.Scale().ToKit(y)));
     return true;
 }
 

@@ -156,7 +156,7 @@ const HeadlessDisplay::Window* HeadlessDisplay::Find(NativeWindowId id) const
 
 PixelRect HeadlessDisplay::ScreenFrame()
 {
-    return {0, 0, fWidth, fHeight};
+    return {0, 0, Scale().ToDevice(fWidth), Scale().ToDevice(fHeight)};
 }
 
 NativeWindowId HeadlessDisplay::CreateWindow(const std::string& title, const PixelRect& frame,
@@ -290,20 +290,22 @@ std::vector<const HeadlessDisplay::Window*> HeadlessDisplay::Stacked() const
 
 Picture HeadlessDisplay::Screen() const
 {
+    const int32 width = Scale().ToDevice(fWidth);
+    const int32 height = Scale().ToDevice(fHeight);
     std::lock_guard<std::mutex> lock(fMutex);
-    Picture screen{fWidth, fHeight,
-                   std::vector<uint32>(size_t(fWidth) * size_t(fHeight), kDesktopColor)};
+    Picture screen{width, height,
+                   std::vector<uint32>(size_t(width) * size_t(height), kDesktopColor)};
     for (const Window* window : Stacked()) {
         if (!window->visible)
             continue;
         const PixelRect& frame = window->frame;
         int32 left = std::max<int32>(frame.left, 0);
-        int32 right = std::min(frame.left + frame.width, fWidth);
-        int32 bottom = std::min(frame.top + frame.height, fHeight);
+        int32 right = std::min(frame.left + frame.width, width);
+        int32 bottom = std::min(frame.top + frame.height, height);
         for (int32 y = std::max<int32>(frame.top, 0); y < bottom; y++) {
             const uint32* from =
                 window->pixels.data() + size_t(y - frame.top) * size_t(frame.width);
-            uint32* to = screen.pixels.data() + size_t(y) * size_t(fWidth);
+            uint32* to = screen.pixels.data() + size_t(y) * size_t(width);
             for (int32 x = left; x < right; x++)
                 to[x] = from[x - frame.left];
         }

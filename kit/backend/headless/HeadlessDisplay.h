@@ -1,7 +1,10 @@
 // The headless Display: an in-memory screen (1024 x 768, or KIT_SCREEN=WxH)
 // that composes the shown windows in stacking order, normal windows below
 // floating ones and pop-up menus on top; a window shown again rises to the
-// top of its layer. The desktop behind the windows is a flat blue-grey.
+// top of its layer. The desktop behind the windows is a flat blue-grey. Its
+// size is in the kit's units: at scale N it holds N times the pixels each
+// way, and windows, pictures and the test API's points are in those pixels.
+// It draws at scale 1 unless KIT_SCALE says otherwise.
 //
 // Besides the Display operations it offers a test API: read the screen or a
 // window, list and find windows, click, double-click, turn the wheel, and

@@ -2,6 +2,7 @@
 
 #include "kit/backend/sdl/SdlWindow.h"
 #include "kit/backend/sdl/X11PointerWatch.h"
+#include "kit/backend/sdl/X11Resources.h"
 #include "kit/private/thread/ThreadName.h"
 
 #include <SDL.h>
@@ -421,6 +422,14 @@ PixelRect SdlDisplay::ScreenFrame()
             frame = {bounds.x, bounds.y, bounds.w, bounds.h};
     });
     return frame;
+}
+
+PixelScale SdlDisplay::DesktopScale()
+{
+    std::optional<std::string> dpi;
+    if (X11Reachable())
+        Call([&dpi] { dpi = X11Resources::Value("Xft.dpi", "Xft.Dpi"); });
+    return PixelScale::FromDesktop(std::getenv("GDK_SCALE"), dpi ? dpi->c_str() : nullptr);
 }
 
 bool SdlDisplay::PointerPosition(int32* x, int32* y)

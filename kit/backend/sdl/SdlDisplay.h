@@ -59,6 +59,10 @@ public:
                  const PixelRect& area) override;
     TextEngine& Text() override;
 
+protected:
+    // GDK_SCALE, else the X server's Xft.dpi.
+    PixelScale DesktopScale() override;
+
 private:
     typedef std::function<void()> Command;
 

@@ -4,7 +4,7 @@ namespace kit {
 
 PixelBox Canvas::DrawableBox() const
 {
-    PixelBox box = fSurface.Box();
+    PixelBox box = fSurface.KitBox();
     if (fUpdateClip)
         box = box & *fUpdateClip;
     return box;

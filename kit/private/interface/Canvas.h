@@ -1,6 +1,6 @@
 // What the views of one window or bitmap draw into: the surface, the area an
-// update pass is limiting drawing to, and the pixels changed since they were
-// last presented.
+// update pass is limiting drawing to (kit pixels), and the surface pixels
+// changed since they were last presented.
 #ifndef KIT_PRIVATE_INTERFACE_CANVAS_H
 #define KIT_PRIVATE_INTERFACE_CANVAS_H
 
@@ -20,7 +20,7 @@ public:
 
     // While an update pass runs, drawing is limited to the area it updates.
     void SetUpdateClip(std::optional<PixelBox> clip) { fUpdateClip = clip; }
-    // The surface, within the update area if one is set.
+    // The surface's kit pixels, within the update area if one is set.
     PixelBox DrawableBox() const;
 
     void AddChanged(const PixelBox& box)

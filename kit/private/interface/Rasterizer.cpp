@@ -10,7 +10,8 @@
 namespace kit {
 
 Rasterizer::Rasterizer(const Surface& surface, PixelBox clip)
-    : fSurface(surface), fClip(clip & surface.Box())
+    : fSurface(surface), fClip(clip & surface.KitBox()),
+      fDeviceClip(surface.ToDevice(fClip) & surface.Box())
 {
     SetColors({0, 0, 0, 255}, {255, 255, 255, 255}, B_SOLID_HIGH);
 }
@@ -41,7 +42,19 @@ bool Rasterizer::HighAt(int32 x, int32 y) const
 
 void Rasterizer::Put(int32 x, int32 y)
 {
-    uint32 value = HighAt(x, y) ? fHigh : fLow;
+    const uint32 value = HighAt(x, y) ? fHigh : fLow;
+    if (fSurface.scale.IsUnit()) {
+        Store(x, y, value);
+        return;
+    }
+    const PixelBox block = fSurface.ToDevice({x, y, x, y});
+    for (int32 row = block.top; row <= block.bottom; row++)
+        for (int32 column = block.left; column <= block.right; column++)
+            Store(column, row, value);
+}
+
+void Rasterizer::Store(int32 x, int32 y, uint32 value)
+{
     if (fSurface.space == B_CMAP8)
         fSurface.Row8(y)[x] = uint8(value);
     else
@@ -64,15 +77,22 @@ void Rasterizer::Span(int32 y, int32 x0, int32 x1)
     x1 = std::min(x1, fClip.right);
     if (x0 > x1)
         return;
+    Touch({x0, y, x1, y});
     if (!fSolid) {
         for (int32 x = x0; x <= x1; x++)
             Put(x, y);
-    } else if (fSurface.space == B_CMAP8) {
-        std::fill(fSurface.Row8(y) + x0, fSurface.Row8(y) + x1 + 1, uint8(SolidValue()));
-    } else {
-        std::fill(fSurface.Row32(y) + x0, fSurface.Row32(y) + x1 + 1, SolidValue());
+        return;
     }
-    Touch({x0, y, x1, y});
+    // A solid run fills its surface pixels row by row.
+    const PixelBox run = fSurface.ToDevice({x0, y, x1, y});
+    for (int32 row = run.top; row <= run.bottom; row++) {
+        if (fSurface.space == B_CMAP8)
+            std::fill(fSurface.Row8(row) + run.left, fSurface.Row8(row) + run.right + 1,
+                      uint8(SolidValue()));
+        else
+            std::fill(fSurface.Row32(row) + run.left, fSurface.Row32(row) + run.right + 1,
+                      SolidValue());
+    }
 }
 
 uint32 Rasterizer::SolidValue() const
@@ -112,7 +132,7 @@ void Rasterizer::Line(IntPoint from, IntPoint to)
            std::max(from.y, to.y)});
     // A solid colour is stored straight, without the pattern's test per
     // pixel: traces are drawn so, hundreds of segments a pulse.
-    if (!fSolid) {
+    if (!fSolid || !fSurface.scale.IsUnit()) {
         Walk(from, to, [this](int32 x, int32 y) { Put(x, y); });
     } else if (fSurface.space == B_CMAP8) {
         const auto value = uint8(SolidValue());
@@ -221,7 +241,7 @@ void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width,
                            int32 pitch, rgb_color color)
 {
     PixelBox area =
-        PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} & fClip;
+        PixelBox{leftTop.x, leftTop.y, leftTop.x + width - 1, leftTop.y + height - 1} & fDeviceClip;
     const int32 channels[3] = {color.red, color.green, color.blue};
     // Full coverage is the colour itself, whatever lies under it.
     const uint32 opaque = ColorWord(color);
@@ -246,15 +266,16 @@ void Rasterizer::BlendMask(IntPoint leftTop, const uint8* coverage, int32 width,
             WriteWord(x, y, word);
         }
     }
-    Touch(area);
+    TouchDevice(area);
 }
 
-void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBox& to)
+void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBox& kitTo)
 {
     PixelBox sourceArea = from & source.Box();
+    const PixelBox to = fSurface.ToDevice(kitTo);
     if (sourceArea.IsEmpty() || to.IsEmpty())
         return;
-    PixelBox area = to & fClip;
+    PixelBox area = to & fDeviceClip;
     if (area.IsEmpty())
         return;
     // The source column of every destination column, or -1 outside the source.
@@ -290,7 +311,7 @@ void Rasterizer::Copy(const Surface& source, const PixelBox& from, const PixelBo
             }
         }
     }
-    Touch(area);
+    TouchDevice(area);
 }
 
 // An unscaled copy of 8-bit indices into 32-bit words, through the palette's
@@ -307,7 +328,7 @@ void Rasterizer::CopyIndexed(const Surface& source, const uint32* palette, IntPo
         for (int32 x = 0; x < width; x++)
             to[x] = palette[from[x]];
     }
-    Touch(area);
+    TouchDevice(area);
 }
 
 } // namespace kit

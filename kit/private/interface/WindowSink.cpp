@@ -52,7 +52,9 @@ void WindowSink::Post(BMessage* message)
 void WindowSink::MouseEvent(const MouseInput& input)
 {
     auto* message = new BMessage(MouseCode(input.kind));
-    message->AddPoint("where", BPoint(float(input.x), float(input.y)));
+    // Views hear of the kit pixel under the pointer.
+    const PixelScale scale = Display::Get().Scale();
+    message->AddPoint("where", BPoint(float(scale.ToKit(input.x)), float(scale.ToKit(input.y))));
     message->AddInt32("buttons", int32(input.buttons));
     message->AddInt32("modifiers", int32(input.modifiers));
     switch (input.kind) {

@@ -1,7 +1,7 @@
 // The pointer and the pieces built on it, on the headless screen: transit
 // codes as the pointer crosses views, a held press that follows the
-// pointer, dragging a window, BPopUpMenu::Go at a point, BMessageRunner, and
-// a window's picture.
+// pointer, dragging a window (at scale 1 and 2), BPopUpMenu::Go at a point,
+// BMessageRunner, and a window's picture.
 #include "InterfaceTestSupport.h"
 
 #include <AppDefs.h>
@@ -205,6 +205,68 @@ TEST(WindowDrag, TheWindowFollowsThePointerPastASmallWiggle)
     window->Lock();
     window->UpdateIfNeeded();
     EXPECT_EQ(window->Frame().LeftTop(), BPoint(380, 280));
+    window->Unlock();
+    test::QuitWindow(window);
+}
+
+// A view that notes where presses reach it.
+class Spot : public BView {
+public:
+    Spot(BRect frame, const char* name, std::vector<std::string>* log, std::mutex* lock)
+        : BView(frame, name, B_FOLLOW_NONE, 0), fLog(log), fLock(lock)
+    {
+    }
+    void MouseDown(BPoint where) override
+    {
+        std::lock_guard<std::mutex> guard(*fLock);
+        fLog->push_back(std::string(Name()) + " " + std::to_string(int(where.x)) + "," +
+                        std::to_string(int(where.y)));
+    }
+
+private:
+    std::vector<std::string>* fLog;
+    std::mutex* fLock;
+};
+
+// At a scale above 1 the display's pixels reach the views as the kit pixels
+// they lie in, and a dragged window follows the pointer in the kit's units.
+TEST(ScaledPointer, PressesLandInTheKitPixelAndDragsMoveByKitUnits)
+{
+    for (const char* factor : {"2", "1.5"}) {
+        SCOPED_TRACE(factor);
+        test::ScopedScale scale(factor);
+        const kit::PixelScale at = Headless().Scale();
+        std::vector<std::string> log;
+        std::mutex lock;
+        auto* window = new BWindow(BRect(200, 200, 399, 299), "spots", B_NO_BORDER_WINDOW_LOOK,
+                                   B_NORMAL_WINDOW_FEEL, 0);
+        window->AddChild(new Spot(BRect(0, 0, 99, 99), "a", &log, &lock));
+        window->AddChild(new Spot(BRect(100, 0, 199, 99), "b", &log, &lock));
+        test::ShowAndWait(window);
+        // The last pixel of kit column 299, then the first of column 300.
+        Headless().Click(at.ToDevice(300) - 1, at.ToDevice(250));
+        Headless().Click(at.ToDevice(300), at.ToDevice(251) - 1);
+        EXPECT_TRUE(test::WaitUntil([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return log.size() == 2;
+        }));
+        EXPECT_EQ(log, (std::vector<std::string>{"a 99,50", "b 0,50"}));
+        test::QuitWindow(window);
+    }
+
+    test::ScopedScale scale("2");
+    auto* window = new BWindow(BRect(500, 400, 599, 449), "dragged", B_NO_BORDER_WINDOW_LOOK,
+                               B_NORMAL_WINDOW_FEEL, 0);
+    window->AddChild(new Handle(window->Bounds()));
+    test::ShowAndWait(window);
+    auto frame = [&] { return Headless().FindWindow("dragged")->frame; };
+    Headless().Press(1040, 840, B_PRIMARY_MOUSE_BUTTON);
+    Headless().MoveMouse(1044, 842, B_PRIMARY_MOUSE_BUTTON); // 2 kit pixels: still a click
+    Headless().MoveMouse(960, 920, B_PRIMARY_MOUSE_BUTTON);
+    EXPECT_TRUE(test::WaitUntil([&] { return frame().left == 920 && frame().top == 880; }));
+    Headless().Release(960, 920);
+    window->Lock();
+    EXPECT_EQ(window->Frame().LeftTop(), BPoint(460, 440));
     window->Unlock();
     test::QuitWindow(window);
 }

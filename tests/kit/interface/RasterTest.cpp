@@ -355,8 +355,12 @@ TEST(Text, TheHeadlessFontHasFixedMetricsAndDrawsBlocksOnTheBaseline)
 // any order, overlapping, empty or reaching past the box are all left alone.
 TEST_F(Raster, FillingAroundHolesLeavesEveryHoleInAnyOrder)
 {
-    const kit::Surface surface{static_cast<uint8*>(bitmap.Bits()), 10, 6, bitmap.BytesPerRow(),
-                               B_RGB32};
+    const kit::Surface surface{static_cast<uint8*>(bitmap.Bits()),
+                               10,
+                               6,
+                               bitmap.BytesPerRow(),
+                               B_RGB32,
+                               kit::PixelScale()};
     kit::Rasterizer rasterizer(surface, surface.Box());
     rasterizer.SetColors({0, 0, 0, 255}, {0, 0, 0, 255}, B_SOLID_HIGH);
     rasterizer.FillBoxAround({0, 0, 8, 4}, {

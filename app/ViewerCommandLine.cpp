@@ -47,6 +47,8 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
             version = true;
         } else if (argument == "--headless") {
             headless = true;
+        } else if (argument == "--forget") {
+            forget = true;
         } else if (argument == "--screen") {
             if (i + 1 == arguments.size())
                 return Fail("--screen needs a value");
@@ -90,6 +92,7 @@ status_t ViewerCommandLine::Fail(const std::string& error)
 const char* ViewerCommandLine::Usage()
 {
     return "usage: zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N]\n"
+           "               [--forget]\n"
            "       zentrel --help | --version\n"
            "Shows the statistics that programs send it (see zentrel-send), one window\n"
            "per client, until it is quit.\n"
@@ -101,6 +104,14 @@ const char* ViewerCommandLine::Usage()
            "                for new ids beyond are refused\n"
            "  --max-probes N   probes per window at most (default 512); a last row\n"
            "                counts the names refused beyond\n"
+           "  --forget      start with no remembered window settings (the file is\n"
+           "                not read); what changes from now on is remembered\n"
            "  --help        show this and exit\n"
-           "  --version     show the version and exit\n";
+           "  --version     show the version and exit\n"
+           "\n"
+           "Where a window was moved to, its Scale choice and its probes' modes are\n"
+           "remembered per id, for the 1000 ids seen last, in\n"
+           "$XDG_CONFIG_HOME/zentrel/windows.ini (~/.config/zentrel/windows.ini when\n"
+           "$XDG_CONFIG_HOME is unset); a window that opens for such an id takes them\n"
+           "back, but a \"window_position\" in its messages still wins.\n";
 }

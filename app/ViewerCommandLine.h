@@ -1,10 +1,11 @@
 // The command line of zentrel:
-//   zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N]
+//   zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N] [--forget]
 //   zentrel --help | --version
 // --headless draws the windows in memory instead of on a display; --screen
 // sets the size of that in-memory screen. Both are passed to the kit the way
 // KIT_DISPLAY=headless and KIT_SCREEN=WxH pass them. --max-windows and
-// --max-probes cap what senders can make the viewer hold.
+// --max-probes cap what senders can make the viewer hold. --forget starts
+// with no remembered window settings (SettingsKeeper).
 #ifndef ZENTREL_VIEWER_COMMAND_LINE_H
 #define ZENTREL_VIEWER_COMMAND_LINE_H
 
@@ -27,6 +28,7 @@ public:
     const std::string& Screen() const { return screen; }
     int32 MaxWindows() const { return max_windows; }
     int32 MaxProbes() const { return max_probes; }
+    bool Forget() const { return forget; }
     const std::string& Error() const { return problem; }
 
     // Sets the kit's display choice for this process.
@@ -43,6 +45,7 @@ private:
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool forget = false;
     std::string screen;
     int32 max_windows;
     int32 max_probes;

@@ -26,6 +26,9 @@ ZentrelApp::~ZentrelApp() {}
 
 void ZentrelApp::MessageReceived(BMessage* message)
 {
+    // A report whose prompt found the queue full is taken with the next message.
+    if (settings.HasReports())
+        settings.TakeReports();
     switch (message->what) {
     case STAT_MSG:
         StatMessageReceived(message);
@@ -35,6 +38,11 @@ void ZentrelApp::MessageReceived(BMessage* message)
         break;
     case RESTACK_ABOVE:
         RestackAbove(message);
+        break;
+    case SETTINGS_REPORTED:
+        break; // taken above
+    case SETTINGS_WRITE:
+        settings.WriteDue();
         break;
     default:
         BApplication::MessageReceived(message);
@@ -60,6 +68,8 @@ void ZentrelApp::StatMessageReceived(BMessage* message)
         windows.AddItem(window);
         index.Add(id, window);
         window->Lock();
+        if (const RememberedWindow* remembered = settings.Opened(id))
+            window->Restore(*remembered);
     }
     if (window->IsHidden())
         window->Show();
@@ -109,6 +119,16 @@ void ZentrelApp::RestackAbove(const BMessage* message)
             window->Unlock();
         }
     }
+}
+
+void ZentrelApp::KeepSettings(const std::string& path, bool forget)
+{
+    settings.Start(path, forget);
+}
+
+void ZentrelApp::SettingChanged(const BMessage& change)
+{
+    settings.Report(change);
 }
 
 void ZentrelApp::WindowEnded(ZentrelWin* window)

@@ -4,10 +4,14 @@
 // id is seen, and hands the message to the window. At most MaxWindows are
 // open: a message for a new id beyond is dropped, counted and reported (the
 // first, then at most once per 10 s); a closed window frees its place.
+// Once told where (KeepSettings), it remembers what the user changed of its
+// windows (SettingsKeeper), and a window that opens for a remembered id
+// takes that back.
 #ifndef ZENTREL_ZENTREL_APP_H
 #define ZENTREL_ZENTREL_APP_H
 
 #include "ArcableList.h"
+#include "SettingsKeeper.h"
 #include "WindowIndex.h"
 #include "WindowWatcher.h"
 
@@ -28,6 +32,11 @@ public:
     // Called by a window as it ends, on any thread: the window leaves the
     // registry before the application next looks a window up.
     void WindowEnded(ZentrelWin* window) override;
+    // Called by a window on its own thread: see SettingsKeeper::Report.
+    void SettingChanged(const BMessage& change) override;
+    // Before Run(): keeps window settings in the file at `path` (see
+    // SettingsKeeper::Start). Without it nothing is remembered.
+    void KeepSettings(const std::string& path, bool forget);
 
     static constexpr int32 kDefaultMaxWindows = 256;
     // Set before the first message, by the command line.
@@ -50,6 +59,9 @@ private:
     // Messages for new windows refused since the last report, and when that was.
     int64 refused = 0;
     bigtime_t refused_reported = -1;
+    // Writes for the last time as the application is deleted, when Run()
+    // has ended every window.
+    SettingsKeeper settings{this};
 };
 
 #endif

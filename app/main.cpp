@@ -1,8 +1,10 @@
 #include "GraphView.h"
+#include "SettingsFile.h"
 #include "ViewerCommandLine.h"
 #include "ZentrelApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -27,6 +29,11 @@ int main(int argc, char** argv)
     // 0; an application that cannot receive messages has failed.
     ZentrelApp* app = new ZentrelApp();
     const status_t init = app->InitCheck();
+    // Only the instance that runs reads and writes the settings.
+    if (init == B_OK) {
+        app->KeepSettings(SettingsFile::PathFor(getenv("XDG_CONFIG_HOME"), getenv("HOME")),
+                          commandLine.Forget());
+    }
     app->Run();
     delete app;
     return init == B_OK || init == B_ALREADY_RUNNING ? 0 : 1;

@@ -15,6 +15,9 @@ target_link_libraries(zentrel_core PUBLIC kit_headers zentrel_protocol zentrel_o
 # The label texts of a probe row, for fuzz/label_text.cpp.
 add_library(fuzz_deps_label_text INTERFACE)
 target_link_libraries(fuzz_deps_label_text INTERFACE zentrel_core)
+# The file of remembered windows, for fuzz/settings_file.cpp.
+add_library(fuzz_deps_settings_file INTERFACE)
+target_link_libraries(fuzz_deps_settings_file INTERFACE zentrel_core)
 
 file(GLOB ZENTREL_RESOURCE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.cpp)
 add_executable(zentrel ${PROJECT_SOURCE_DIR}/app/main.cpp ${ZENTREL_RESOURCE_SOURCES})

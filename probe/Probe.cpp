@@ -136,6 +136,15 @@ void Probe::MessageReceived(BMessage* message)
     BView::MessageReceived(message);
 }
 
+void Probe::SetMode(uint32 code)
+{
+    BMenuItem* item = IsModeCode(code) ? mode_menu->FindItem(code) : nullptr;
+    if (item == nullptr)
+        return;
+    mode = code;
+    item->SetMarked(true);
+}
+
 void Probe::AttachedToWindow()
 {
     mode_menu->SetTargetForItems(BMessenger(this));

@@ -58,6 +58,9 @@ public:
     float AvgValue(float x) const { return series.AvgValue(x); }
     const Series& Samples() const { return series; }
     uint32 Mode() const { return mode; }
+    // Takes a mode as if it had been chosen from the mode menu; a code that
+    // is not a mode is ignored.
+    void SetMode(uint32 code);
 
     // A frozen row keeps the value and range it shows while samples arrive.
     void SetFrozen(bool frozen);

@@ -24,6 +24,13 @@ enum : uint32 {
     // Within the application: the windows above "window" (a pointer) in
     // the column go back on top of it, in their order.
     RESTACK_ABOVE = 'zrsk',
+    // From a window to the application: the user changed a setting the
+    // viewer remembers (see SettingChange).
+    REMEMBER_SETTING = 'zrem',
+    // Within the application: window settings wait to be taken; and the
+    // time has come to write those that changed.
+    SETTINGS_REPORTED = 'zsrp',
+    SETTINGS_WRITE = 'zswr',
 };
 
 #endif

@@ -137,6 +137,8 @@ Probe* GraphView::AddProbe(const char* name)
     row_count++;
     probe_count++;
     probes_by_name[name] = probe;
+    if (auto remembered = remembered_modes.find(name); remembered != remembered_modes.end())
+        probe->SetMode(remembered->second);
     return probe;
 }
 
@@ -273,6 +275,13 @@ void GraphView::UndrawProbes(BBitmap* bitmap, BView* view)
 void GraphView::SetScale(Scale chosen)
 {
     scale = chosen;
+}
+
+void GraphView::Restore(const RememberedWindow& remembered)
+{
+    if (remembered.scale >= 0 && remembered.scale <= int32(Scale::FromZero))
+        SetScale(Scale(remembered.scale));
+    remembered_modes.insert(remembered.modes.begin(), remembered.modes.end());
 }
 
 bool GraphView::SharedRange(double* low, double* high) const

@@ -8,6 +8,7 @@
 #ifndef ZENTREL_GRAPH_VIEW_H
 #define ZENTREL_GRAPH_VIEW_H
 
+#include "RememberedWindow.h"
 #include "ViewState.h"
 
 #include <View.h>
@@ -76,6 +77,9 @@ public:
     // The values at the bottom and the top of a shared scale; false when
     // each trace has its own or there is no sample.
     bool SharedRange(double* low, double* high) const;
+    // Takes back what is remembered of the window (before its first probe):
+    // its Scale choice, and the modes its probes take as they are made.
+    void Restore(const RememberedWindow& remembered);
     // The first row shown; 0 when nothing is scrolled.
     int32 FirstShownRow() const { return first_row; }
 
@@ -117,6 +121,8 @@ private:
     // The last probe of each name, so that a message with many fields does
     // not scan every row for each of them.
     std::unordered_map<std::string, Probe*> probes_by_name;
+    // The modes remembered for probes by name, taken when they are made.
+    std::unordered_map<std::string, uint32> remembered_modes;
     // One field's values while they are appended.
     std::vector<float> run;
 };

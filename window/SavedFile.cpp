@@ -1,9 +1,10 @@
 #include "SavedFile.h"
 
+#include "WholeFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,20 +17,6 @@ bool IsFolder(const char* path)
 {
     struct stat info;
     return path != nullptr && *path != '\0' && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& content)
-{
-    size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += size_t(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -69,18 +56,6 @@ std::string SavedFile::FileName(const std::string& id, std::time_t when, const c
     return "zentrel-" + SafeName(id) + "-" + stamp + "." + extension;
 }
 
-bool SavedFile::WriteTemporary(const std::string& path, const std::string& content)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, content) && fsync(fd) == 0;
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-    return written;
-}
-
 std::string SavedFile::Save(const std::string& id, const char* extension,
                             const std::string& content, std::string* error)
 {
@@ -92,7 +67,7 @@ std::string SavedFile::Save(const std::string& id, const char* extension,
     const std::string name = FileName(id, std::time(nullptr), extension);
     const std::string stem = folder + "/" + name.substr(0, name.size() - strlen(extension) - 1);
     const std::string temporary = folder + "/." + name + "." + std::to_string(getpid()) + ".tmp";
-    if (!WriteTemporary(temporary, content)) {
+    if (!WholeFile::WriteNew(temporary, content, 0644)) {
         *error = temporary + ": " + strerror(errno);
         unlink(temporary.c_str());
         return "";

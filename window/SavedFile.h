@@ -23,9 +23,6 @@ public:
     // reason in `error`.
     static std::string Save(const std::string& id, const char* extension,
                             const std::string& content, std::string* error);
-
-private:
-    static bool WriteTemporary(const std::string& path, const std::string& content);
 };
 
 #endif

@@ -61,6 +61,7 @@ public:
     // window again when the next one would be (ViewerClock's time).
     void CheckQuiet();
     bool AllQuiet() const { return all_quiet; }
+    GraphView* Probes() const { return graph_view; }
     // Where the caption lies, in this view's coordinates.
     BRect CaptionBand() const { return caption.Band(); }
 

@@ -7,6 +7,7 @@
 #include "MessageCodes.h"
 #include "Probe.h"
 #include "SavedFile.h"
+#include "SettingChange.h"
 #include "StatView.h"
 #include "TerminalText.h"
 #include "TimeTrace.h"
@@ -107,10 +108,13 @@ void TraceArea::MouseMoved(BPoint where, uint32 transit)
 void TraceArea::MouseUp(BPoint)
 {
     const bool clicked = clicking && drag.IsActive() && !drag.HasMoved();
+    const bool moved = drag.IsActive() && drag.HasMoved();
     clicking = false;
     drag.End();
     if (clicked)
         stat_view->ClickTrace();
+    if (moved && stat_view->Window() != nullptr)
+        SettingChange::Moved(stat_view->Window(), stat_view->Window()->Frame().LeftTop());
 }
 
 void TraceArea::Wheel(BMessage* message)
@@ -289,6 +293,7 @@ bool TraceArea::MessageReceived(BMessage* message)
     case kScaleWindow:
     case kScaleFromZero:
         graph_view->SetScale(GraphView::Scale(message->what - kScaleOwn));
+        SettingChange::Scaled(window, int32(message->what - kScaleOwn));
         return true;
     default:
         return false;

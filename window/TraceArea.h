@@ -6,8 +6,9 @@
 // the pointer there for 300 ms shows the hover readout, which follows the
 // pointer until it leaves; a right click opens the context menu: save the
 // data as CSV, save the picture as PNG, close the window, pause or resume,
-// back to live. Saved paths go to
-// standard output. Everything runs on the window's thread, window locked.
+// back to live, and the Scale choices. Saved paths go to standard output;
+// where a drag leaves the window and the Scale chosen are reported to be
+// remembered (SettingChange). Everything runs on the window's thread, window locked.
 #ifndef ZENTREL_TRACE_AREA_H
 #define ZENTREL_TRACE_AREA_H
 

@@ -1,7 +1,10 @@
 #include "ZentrelWin.h"
 
 #include "ColumnLayout.h"
+#include "GraphView.h"
 #include "MessageCodes.h"
+#include "Probe.h"
+#include "SettingChange.h"
 #include "StatView.h"
 #include "WindowWatcher.h"
 
@@ -95,6 +98,22 @@ void ZentrelWin::LeaveColumn()
     Column().Leave(this);
 }
 
+void ZentrelWin::Restore(const RememberedWindow& remembered)
+{
+    if (remembered.placed) {
+        // The screen may have shrunk since: the window's width and its
+        // caption strip stay on it.
+        const BRect screen = BScreen(B_MAIN_SCREEN_ID).Frame();
+        const float x =
+            std::max(screen.left, std::min(remembered.x, screen.right - Frame().Width()));
+        const float y = std::max(
+            screen.top, std::min(remembered.y, screen.bottom - ColumnLayout::kCaptionStrip));
+        LeaveColumn();
+        MoveTo(x, y);
+    }
+    stat_view->Probes()->Restore(remembered);
+}
+
 void ZentrelWin::MessageReceived(BMessage* message)
 {
     Lock();
@@ -118,7 +137,13 @@ void ZentrelWin::DispatchMessage(BMessage* message, BHandler* target)
 {
     if (target == this)
         FollowPointer(message);
+    // A mode chosen from a probe's menu is remembered.
+    const bool modeChosen = message->what == MODE_OFF || message->what == MODE_SCROLL ||
+                            message->what == MODE_ALL || message->what == MODE_AVERAGE;
+    Probe* probe = modeChosen ? dynamic_cast<Probe*>(target) : nullptr;
     BWindow::DispatchMessage(message, target);
+    if (probe != nullptr)
+        SettingChange::ModeChosen(this, probe->Name(), probe->Mode());
 }
 
 // Mouse messages to the window itself, "where" in window coordinates.

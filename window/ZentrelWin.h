@@ -9,6 +9,8 @@
 #ifndef ZENTREL_ZENTREL_WIN_H
 #define ZENTREL_ZENTREL_WIN_H
 
+#include "RememberedWindow.h"
+
 #include <Point.h>
 #include <Window.h>
 
@@ -29,6 +31,10 @@ public:
 
     // The window goes where it is put from now on; the column forgets it.
     void LeaveColumn();
+    // Takes back what is remembered of a window of its id, before its first
+    // message: where the user put it (kept on the screen), its Scale choice
+    // and its probes' modes.
+    void Restore(const RememberedWindow& remembered);
 
     // Where the next new window goes; (0, 0) means the column has not been
     // placed yet. Used only on the application's thread.

@@ -31,7 +31,9 @@ TEST(ViewerCommandLine, ReadsOptionsAndRefusesTheRest)
     EXPECT_TRUE(plain.Screen().empty());
 
     ViewerCommandLine headless;
-    ASSERT_EQ(headless.Parse({"--headless", "--screen", "1280x1024"}), B_OK);
+    ASSERT_EQ(headless.Parse({"--headless", "--screen", "1280x1024", "--forget"}), B_OK);
+    EXPECT_FALSE(plain.Forget());
+    EXPECT_TRUE(headless.Forget());
     EXPECT_TRUE(headless.Headless());
     EXPECT_EQ(headless.Screen(), "1280x1024");
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -33,7 +34,8 @@ protected:
     {
         ASSERT_FALSE(runtime.empty());
         env = {"KIT_DISPLAY=headless", "KIT_SCREEN=1024x768", "KIT_RUNTIME_DIR=" + runtime,
-               "KIT_HEADLESS_DUMP=" + runtime + "/screen"};
+               "KIT_HEADLESS_DUMP=" + runtime + "/screen",
+               "XDG_CONFIG_HOME=" + runtime + "/config"};
         ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, {}, env, runtime + "/output"));
     }
     void TearDown() override { viewer.Stop(); }
@@ -121,6 +123,40 @@ TEST_F(EndToEnd, ClientsOpenWindowsThatShowTheirTraces)
     EXPECT_EQ(viewer.Stop(), 0);
     // Its one line of output, and nothing on standard error.
     EXPECT_EQ(ReadFile(runtime + "/output"), "received stat-msg without id\n");
+}
+
+// The viewer remembers windows in $XDG_CONFIG_HOME/zentrel/windows.ini: it
+// says once what it ignores there, uses the rest, writes the file again by
+// the time a signal has stopped it, and with --forget reads none of it.
+TEST_F(EndToEnd, RememberedPlacesComeFromTheConfigFolderUnlessForgotten)
+{
+    SendOnceListening({"id=first", "x=1"}); // it is up: a signal stops it
+    EXPECT_EQ(viewer.Stop(), 0);
+    const std::string file = runtime + "/config/zentrel/windows.ini";
+    std::filesystem::create_directories(runtime + "/config/zentrel");
+    std::ofstream(file) << "[other]\nscale = zero\n[demo]\nposition = 100 50\nscale = sideways\n";
+    const std::pair<std::vector<std::string>, std::string> runs[] = {{{}, "100,50"},
+                                                                     {{"--forget"}, "518,77"}};
+    for (const auto& [arguments, place] : runs) {
+        const std::string log = runtime + "/output" + std::to_string(arguments.size());
+        ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, arguments, env, log));
+        SendOnceListening({"id=demo", "x=1"});
+        std::vector<std::string> windows;
+        EXPECT_TRUE(WaitFor([&] {
+            windows = DumpedWindows(1);
+            return windows.size() == 1 && windows[0].starts_with("demo\t" + place + ",301,");
+        })) << testing::PrintToString(windows);
+        EXPECT_EQ(viewer.Stop(), 0);
+        if (arguments.empty()) {
+            EXPECT_EQ(ReadFile(log),
+                      "zentrel: " + file + ": 1 line ignored (line 5: an unknown scale)\n");
+            // Seen last, the window's id now comes first.
+            const std::string written = ReadFile(file);
+            EXPECT_LT(written.find("[demo]"), written.find("[other]")) << written;
+        }
+    }
+    // Nothing changed while it forgot: the file is as it was.
+    EXPECT_NE(ReadFile(file).find("[other]"), std::string::npos);
 }
 
 TEST_F(EndToEnd, ASecondViewerLeavesTheFirstRunning)

@@ -37,6 +37,8 @@ protected:
         fEnvironment = {"DISPLAY=" + fServer.Name(), "KIT_DISPLAY=sdl",
                         "KIT_RUNTIME_DIR=" + fRuntime.string(),
                         "WAYLAND_DISPLAY=", "XDG_DOCUMENTS_DIR=" + Documents().string(), "TZ=UTC",
+                        // What a test's drags and choices leave behind is its own.
+                        "XDG_CONFIG_HOME=" + (fRuntime / "config").string(),
                         // The viewer is stopped by a signal; its leaks are not this test's.
                         "ASAN_OPTIONS=detect_leaks=0"};
         fX = std::make_unique<XWindowReader>(fServer.Name());

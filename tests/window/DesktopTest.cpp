@@ -5,6 +5,7 @@
 #include "ColumnLayout.h"
 #include "GraphView.h"
 #include "ReadFile.h"
+#include "SettingsFile.h"
 #include "StatView.h"
 #include "ViewerClock.h"
 
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +55,37 @@ protected:
             return info.has_value() && info->visible && info->frame.height >= height;
         })) << title;
         return info.value_or(kit::WindowInfo{});
+    }
+
+    // The registered window of that title, once there is one.
+    ZentrelWin* Titled(const std::string& title)
+    {
+        ZentrelWin* found = nullptr;
+        EXPECT_TRUE(Eventually([&](ZentrelAppInspector& in) {
+            for (int32 i = 0; i < in.CountWindows(); i++)
+                if (in.WindowAt(i)->Title() == title)
+                    found = in.WindowAt(i);
+            return found != nullptr;
+        })) << title;
+        return found;
+    }
+
+    // Presses in the window's trace area, drags by (dx, dy) in four steps and
+    // releases once the window has followed; false when it did not.
+    bool Drag(const kit::WindowInfo& window, int32 dx, int32 dy)
+    {
+        const int32 x = window.frame.left + kTraceLeft + 50;
+        const int32 y = window.frame.top + kTraceTop + 30;
+        if (!display->Press(x, y, B_PRIMARY_MOUSE_BUTTON))
+            return false;
+        for (int32 step = 1; step <= 4; step++)
+            display->MoveMouse(x + dx * step / 4, y + dy * step / 4, B_PRIMARY_MOUSE_BUTTON);
+        const bool followed = WaitFor([&] {
+            const kit::PixelRect now = display->FindWindow(window.title)->frame;
+            return now.left == window.frame.left + dx && now.top == window.frame.top + dy;
+        });
+        display->Release(x + dx, y + dy);
+        return followed;
     }
 
     // The first visible pop-up menu.
@@ -146,13 +180,8 @@ TEST_F(Desktop, TheMenuChoosesTheScale)
 {
     Post(Samples("scaled", "x", {1, 2, 3}));
     const kit::WindowInfo window = Shown("scaled");
-    ZentrelWin* found = nullptr;
-    ASSERT_TRUE(Eventually([&](ZentrelAppInspector& in) {
-        for (int32 i = 0; i < in.CountWindows(); i++)
-            if (std::string(in.WindowAt(i)->Title()) == "scaled")
-                found = in.WindowAt(i);
-        return found != nullptr;
-    }));
+    ZentrelWin* found = Titled("scaled");
+    ASSERT_NE(found, nullptr);
     auto scale = [&] {
         found->Lock();
         const auto chosen = dynamic_cast<GraphView*>(found->FindView("graph_view"))->TraceScale();
@@ -171,16 +200,7 @@ TEST_F(Desktop, DraggingMovesTheWindowOutOfTheColumn)
 {
     Post(Samples("drag", "x", {1, 2, 3}));
     const kit::WindowInfo before = Shown("drag");
-    const int32 x = before.frame.left + kTraceLeft + 50;
-    const int32 y = before.frame.top + kTraceTop + 30;
-    ASSERT_TRUE(display->Press(x, y, B_PRIMARY_MOUSE_BUTTON));
-    for (int32 step = 1; step <= 4; step++)
-        display->MoveMouse(x - 30 * step, y + 20 * step, B_PRIMARY_MOUSE_BUTTON);
-    EXPECT_TRUE(WaitFor([&] {
-        const kit::PixelRect now = display->FindWindow("drag")->frame;
-        return now.left == before.frame.left - 120 && now.top == before.frame.top + 80;
-    }));
-    display->Release(x - 120, y + 80);
+    EXPECT_TRUE(Drag(before, -120, 80));
 
     // Its place in the column is free for the next window.
     Post(Samples("next", "x", {1}));
@@ -341,6 +361,158 @@ TEST_F(Desktop, ClicksAndTheWheelChangeWhatTheWindowShows)
     ASSERT_TRUE(display->Release(x + 4, y));
     ASSERT_TRUE(display->Click(x + 4, y));
     EXPECT_TRUE(becomes(ViewState::kPaused));
+}
+
+// Window settings kept in a private file, which each new application reads.
+class Remembering : public Desktop {
+protected:
+    void SetUp() override
+    {
+        settings_path = config.Path() + "/zentrel/windows.ini";
+        Desktop::SetUp();
+    }
+
+    void WriteSettings(const std::string& text)
+    {
+        fs::create_directories(fs::path(settings_path).parent_path());
+        std::ofstream(settings_path, std::ios::binary) << text;
+    }
+
+    // The window's Scale and its probes' modes by name.
+    struct State {
+        GraphView::Scale scale;
+        std::map<std::string, uint32> modes;
+        bool operator==(const State&) const = default;
+    };
+    static State StateOf(ZentrelWin* window)
+    {
+        window->Lock();
+        auto* graph = dynamic_cast<GraphView*>(window->FindView("graph_view"));
+        State state{graph->TraceScale(), {}};
+        for (int32 i = 0; i < graph->CountChildren(); i++)
+            if (const Probe* probe = graph->ProbeAt(i))
+                state.modes[probe->Name()] = probe->Mode();
+        window->Unlock();
+        return state;
+    }
+
+    // The mode chosen for a probe, as its menu sends it.
+    static void Choose(ZentrelWin* window, const char* probe, uint32 mode)
+    {
+        window->Lock();
+        BMessenger target(window->FindView(probe));
+        window->Unlock();
+        ASSERT_EQ(target.SendMessage(mode), B_OK);
+    }
+
+    static BMessage TwoProbes(const char* id)
+    {
+        BMessage message = Stat(id, "user", 1);
+        message.AddFloat("sys", 2);
+        return message;
+    }
+
+    TemporaryDirectory config{"zentrel-config"};
+};
+
+TEST_F(Remembering, AMovedWindowItsModesAndItsScaleComeBackAfterARestart)
+{
+    Post(TwoProbes("cpu"));
+    const kit::WindowInfo before = Shown("cpu");
+    ASSERT_TRUE(Drag(before, -120, 80));
+    const kit::WindowInfo moved = Shown("cpu");
+    Choose(Titled("cpu"), "user", MODE_ALL);
+    ChooseFromMenu(moved, 11); // one scale from zero
+    // Written within a second or so, while the viewer runs.
+    EXPECT_TRUE(WaitFor([&] {
+        const std::string text = ReadFile(settings_path);
+        return text.find("probe user = all") != std::string::npos &&
+               text.find("scale = zero") != std::string::npos &&
+               text.find("position = " + std::to_string(moved.frame.left) + " ") !=
+                   std::string::npos;
+    })) << ReadFile(settings_path);
+
+    Restart();
+    Post(TwoProbes("cpu"));
+    const kit::WindowInfo after = Shown("cpu", 131);
+    EXPECT_EQ(after.frame.left, moved.frame.left);
+    EXPECT_EQ(after.frame.top, moved.frame.top);
+    const State restored{GraphView::Scale::FromZero, {{"sys", MODE_SCROLL}, {"user", MODE_ALL}}};
+    EXPECT_TRUE(WaitFor([&] { return StateOf(Titled("cpu")) == restored; }));
+    // It took no place in the column.
+    Post(Samples("next", "x", {1}));
+    EXPECT_EQ(Shown("next").frame.top, before.frame.top);
+
+    // What changed just before a quit is kept too.
+    Choose(Titled("cpu"), "sys", MODE_AVERAGE);
+    ASSERT_TRUE(WaitFor([&] { return StateOf(Titled("cpu")).modes["sys"] == MODE_AVERAGE; }));
+    Restart();
+    Post(TwoProbes("cpu"));
+    EXPECT_TRUE(WaitFor([&] { return StateOf(Titled("cpu")).modes["sys"] == MODE_AVERAGE; }));
+}
+
+TEST_F(Remembering, AWindowPositionInAMessageStillWinsAndNoneGoesOffTheScreen)
+{
+    WriteSettings("[placed]\nposition = 600 400\n[told]\nposition = 600 400\n"
+                  "[far away]\nposition = 5000 -300\n");
+    Restart();
+    Post(Samples("placed", "x", {1}));
+    BMessage told = Samples("told", "x", {1});
+    told.AddPoint("window_position", BPoint(100, 50));
+    Post(told);
+    Post(Samples("far away", "x", {1}));
+    // Its width and its caption strip stay on the 1024 x 768 screen.
+    const std::pair<const char*, std::pair<int32, int32>> expected[] = {
+        {"placed", {600, 400}}, {"told", {100, 50}}, {"far away", {1023 - 300, 0}}};
+    for (const auto& [title, corner] : expected) {
+        EXPECT_TRUE(WaitFor([&] {
+            const kit::PixelRect frame = Shown(title).frame;
+            return std::pair(frame.left, frame.top) == corner;
+        })) << title;
+    }
+}
+
+TEST_F(Remembering, ForgetStartsWithNoneAndRemembersWhatComesAfter)
+{
+    WriteSettings("[cpu]\nposition = 600 400\nscale = window\n[net]\nscale = zero\n");
+    forget_settings = true;
+    Restart();
+    Post(TwoProbes("cpu"));
+    const kit::WindowInfo window = Shown("cpu");
+    EXPECT_NE(window.frame.left, 600);
+    EXPECT_EQ(StateOf(Titled("cpu")).scale, GraphView::Scale::Own);
+    ChooseFromMenu(window, 10); // one scale for the window
+    EXPECT_TRUE(WaitFor([&] {
+        return SettingsFile::Parse(ReadFile(settings_path)).windows.size() == 1 &&
+               ReadFile(settings_path).find("[cpu]\nscale = window\n") != std::string::npos;
+    })) << ReadFile(settings_path);
+}
+
+TEST_F(Remembering, ABrokenFileIsReportedOnceAndWhatIsSoundInItIsUsed)
+{
+    struct Case {
+        std::string text;
+        std::string said; // after the path
+        int32 left;       // of the window "good"
+    };
+    const Case cases[] = {
+        {"[good]\nposition = 600 400\nprobe x = sideways\n[good]\nscale = zero\n\x01junk\n",
+         ": 4 lines ignored (line 3: an unknown mode)\n", 600},
+        {"[good]\nposition = 600 400\n" + std::string(SettingsFile::kLargestFile, '#'),
+         ": larger than 4 MiB; window settings start afresh\n", 518},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.text);
+        testing::internal::CaptureStderr();
+        Restart();
+        Post(Samples("good", "x", {1}));
+        EXPECT_EQ(Shown("good").frame.left, c.left);
+        // One line, whatever else the kit may say.
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string line = "zentrel: " + settings_path + c.said;
+        EXPECT_NE(said.find(line), std::string::npos) << said;
+        EXPECT_EQ(said.find("zentrel: "), said.rfind("zentrel: ")) << said;
+    }
 }
 
 } // namespace

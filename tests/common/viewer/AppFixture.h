@@ -1,5 +1,6 @@
 // A ZentrelApp running on a thread of its own, with a private runtime
 // directory, fed through its message queue as a client's messages would be.
+// It remembers no window settings unless settings_path is set.
 #ifndef ZENTREL_TEST_APP_FIXTURE_H
 #define ZENTREL_TEST_APP_FIXTURE_H
 
@@ -29,6 +30,8 @@ protected:
         ZentrelWin::WinPos = BPoint(0, 0);
         Probe::creation_number = 0;
         app = new ZentrelApp();
+        if (!settings_path.empty())
+            app->KeepSettings(settings_path, forget_settings);
         runner = std::thread([this] { app->Run(); });
     }
     void TearDown() override
@@ -36,6 +39,13 @@ protected:
         app->PostMessage(B_QUIT_REQUESTED);
         runner.join();
         delete app;
+    }
+
+    // Quits the application (which writes its settings) and starts a new one.
+    void Restart()
+    {
+        TearDown();
+        SetUp();
     }
 
     void Post(BMessage message) { ASSERT_EQ(app->PostMessage(&message), B_OK); }
@@ -78,6 +88,8 @@ protected:
     }
 
     TemporaryDirectory runtime{"zentrel-app"};
+    std::string settings_path;
+    bool forget_settings = false;
     ZentrelApp* app = nullptr;
     std::thread runner;
 };

@@ -33,6 +33,9 @@ const float kRowHeight = 20;
 const int64 kQuietAfter = 5000;
 const float kRowGap = 3;
 const float kRowStep = kRowHeight + kRowGap;
+// A "+N more" label's text, from the top of the slot it stands in.
+const float kLabelTop = 3;
+const float kLabelBottom = kRowHeight - kLabelTop;
 // Where rows out of sight wait: above the probe set, where nothing shows.
 const float kOutOfSight = -1e4f;
 
@@ -172,8 +175,8 @@ void GraphView::SizeWindow()
 void GraphView::PlaceRows()
 {
     const float height = Window() != nullptr ? Window()->Frame().Height() : FullHeight();
-    const int32 slots =
-        std::max<int32>(1, int32(std::floor((height - built_height - 10.0f) / kRowStep + 1e-3f)));
+    const float extent = height - built_height - 10.0f; // the rows' room
+    const int32 slots = std::max<int32>(1, int32(std::floor(extent / kRowStep + 1e-3f)));
     // The last rows fill the slots below the label above them.
     first_row = std::clamp<int32>(first_row, 0,
                                   std::max<int32>(0, row_count - std::max<int32>(1, slots - 1)));
@@ -181,13 +184,16 @@ void GraphView::PlaceRows()
         first_row = 0;
     const bool labelAbove = first_row > 0 && slots >= 2;
     int32 room = slots - (labelAbove ? 1 : 0);
-    const bool labelBelow = row_count - first_row > room && room >= 2;
-    room -= labelBelow ? 1 : 0;
+    // A last slot has none to spare: the label goes under its row when the
+    // window has the room for it there.
+    const bool labelUnder = room == 1 && extent + 1e-3f >= kRowStep * float(slots) + kLabelBottom;
+    const bool labelBelow = row_count - first_row > room && (room >= 2 || labelUnder);
+    room -= labelBelow && !labelUnder ? 1 : 0;
     const int32 rows = std::min(room, row_count - first_row);
 
     const int32 firstSlot = labelAbove ? 1 : 0;
     if (labelAbove)
-        MoreLabel(&more_above, first_row)->MoveTo(20, 3);
+        MoreLabel(&more_above, first_row)->MoveTo(20, kLabelTop);
     else if (more_above != nullptr)
         more_above->MoveTo(0, kOutOfSight);
     // Only the rows that were in sight, those in sight now and the new ones
@@ -208,7 +214,7 @@ void GraphView::PlaceRows()
     placed_rows = row_count;
     if (labelBelow)
         MoreLabel(&more_below, row_count - first_row - rows)
-            ->MoveTo(20, kRowStep * float(firstSlot + rows) + 3);
+            ->MoveTo(20, kRowStep * float(firstSlot + rows) + kLabelTop);
     else if (more_below != nullptr)
         more_below->MoveTo(0, kOutOfSight);
 }
@@ -220,8 +226,8 @@ BStringView* GraphView::MoreLabel(BStringView** label, int32 hidden)
     if (more_above == nullptr) {
         for (auto [made, name] :
              {std::pair{&more_above, "MoreAbove"}, {&more_below, "MoreBelow"}}) {
-            *made = new BStringView(BRect(20, 3, 200, kRowHeight - 3), name, "", B_FOLLOW_NONE,
-                                    B_WILL_DRAW);
+            *made = new BStringView(BRect(20, kLabelTop, 200, kLabelBottom), name, "",
+                                    B_FOLLOW_NONE, B_WILL_DRAW);
             (*made)->MoveTo(20, kOutOfSight);
             AddChild(*made);
         }

@@ -350,6 +350,39 @@ TEST_F(StatWindow, RowsPastTheRoomBelowScrollWithTheWheel)
     }
 }
 
+// A window with room for one row (a card over the caption strip of
+// another) has no slot to spare for "+N more": the label stands under the
+// row when the window has the room for it there, and inside the window.
+TEST_F(StatWindow, AOneRowWindowSaysHowManyRowsItHides)
+{
+    ZentrelWin* window = NewWindow();
+    BMessage message = Samples({});
+    for (int32 i = 0; i < 10; i++)
+        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+    Send(window, message);
+    GraphView* graph = Graph(window);
+    const struct {
+        float limit;
+        const char* below;
+    } cases[] = {
+        {ColumnLayout::kLeastHeight, ""}, // the row alone fills it
+        {147.5f, "+9 more"},              // the least room for the label
+        {149, "+9 more"},
+        {153.5f, "+9 more"}, // two slots: the label takes the second
+    };
+    for (const auto& room : cases) {
+        graph->SetHeightLimit(room.limit);
+        EXPECT_EQ(RowsInSight(window, graph), Indexes(0, 1)) << room.limit;
+        EXPECT_EQ(More(window, "MoreBelow"), room.below) << room.limit;
+        if (*room.below != '\0') {
+            const BView* label = window->FindView("MoreBelow");
+            ASSERT_NE(label, nullptr);
+            EXPECT_TRUE(ContainsNear(window->Frame(), label->ConvertToScreen(label->Bounds())))
+                << room.limit;
+        }
+    }
+}
+
 // Thousands of rows: the window stays as tall as the room below its top.
 TEST_F(StatWindow, ThousandsOfRowsKeepTheWindowOnTheScreen)
 {

@@ -54,7 +54,7 @@ void ColumnLayout::Resize(const void* key, float height)
     slot->height = height;
     slot->steps = StepsFor(height);
     if (!slot->card && !Fits(slot->column, slot->step, height)) {
-        Relocate(*slot);
+        Relocate(key);
         return;
     }
     PushBelow(*slot);
@@ -252,35 +252,42 @@ std::vector<ColumnLayout::Slot>::iterator ColumnLayout::Find(const void* key)
 
 // Moves the windows below `grown` in its column down by whole steps until
 // none overlaps the one above it.
-void ColumnLayout::PushBelow(const Slot& grown)
+void ColumnLayout::PushBelow(const Slot grown)
 {
     if (grown.card)
         return; // a card's height is bounded by the strips below it
-    std::vector<Slot*> below;
-    for (Slot& slot : slots) {
+    // By key: a window that moves elsewhere changes the order of the slots.
+    std::vector<std::pair<int32, const void*>> below;
+    for (const Slot& slot : slots) {
         if (slot.key != grown.key && !slot.card && slot.column == grown.column &&
             slot.step >= grown.step)
-            below.push_back(&slot);
+            below.emplace_back(slot.step, slot.key);
     }
     std::sort(below.begin(), below.end(),
-              [](const Slot* a, const Slot* b) { return a->step < b->step; });
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     int32 end = grown.step + grown.steps;
-    for (Slot* slot : below) {
-        if (slot->step < end) {
-            slot->step = end;
-            if (!Fits(slot->column, slot->step, slot->height)) {
-                Relocate(*slot);
+    for (const auto& [step, key] : below) {
+        Slot& slot = *Find(key);
+        if (slot.step < end) {
+            slot.step = end;
+            if (!Fits(slot.column, slot.step, slot.height)) {
+                Relocate(key);
                 continue;
             }
-            move_window(slot->key, Corner(*slot));
+            move_window(key, Corner(slot), false);
         }
-        end = std::max(end, slot->step + slot->steps);
+        end = std::max(end, slot.step + slot.steps);
     }
 }
 
-void ColumnLayout::Relocate(Slot& slot)
+// A window that no longer fits where it is goes to the first room for it,
+// on top of the others as a new window does: the windows placed after it
+// never cover the caption strip of a place found for it now.
+void ColumnLayout::Relocate(const void* key)
 {
-    const Slot room = FindRoom(slot.key, slot.height);
-    slot = room;
-    move_window(slot.key, Corner(slot));
+    const auto slot = Find(key);
+    const float height = slot->height;
+    slots.erase(slot);
+    slots.push_back(FindRoom(key, height));
+    move_window(key, Corner(slots.back()), true);
 }

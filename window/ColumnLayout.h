@@ -7,7 +7,8 @@
 // of steps from the top of the first column where it stays above the
 // screen's bottom (a window taller than the screen takes a column's top). A
 // window that grows pushes the windows below it down by whole steps; one
-// pushed past the bottom goes to the next free run.
+// pushed past the bottom goes to the next free run, and one that no longer
+// fits at all to the first room for it, each on top as a new window.
 //
 // When no column has room, windows overlap as cards do: a new window goes on
 // top, in a column, 24 px steps below the column's top, where it covers no
@@ -35,8 +36,9 @@
 
 class ColumnLayout {
 public:
-    // Tells a window (by its key) to go to a new left-top corner.
-    using Mover = std::function<void(const void* key, BPoint where)>;
+    // Tells a window (by its key) to go to a new left-top corner, and with
+    // `raise` on top of every other window.
+    using Mover = std::function<void(const void* key, BPoint where, bool raise)>;
 
     explicit ColumnLayout(Mover mover);
 
@@ -96,8 +98,8 @@ private:
     Slot FindRoom(const void* key, float height) const;
     Slot FindCardRoom(const void* key, float height) const;
     std::vector<Slot>::iterator Find(const void* key);
-    void PushBelow(const Slot& grown);
-    void Relocate(Slot& slot);
+    void PushBelow(Slot grown);
+    void Relocate(const void* key);
 
     Mover move_window;
     mutable std::mutex mutex;

@@ -59,9 +59,10 @@ ColumnLayout& ZentrelWin::Column()
 {
     // Moves are posted, never waited for: the column's mutex is held, and
     // the window may be busy on its own thread.
-    static ColumnLayout column([](const void* key, BPoint where) {
+    static ColumnLayout column([](const void* key, BPoint where, bool raise) {
         BMessage move(COLUMN_MOVE);
         move.AddPoint("where", where);
+        move.AddBool("raise", raise);
         static_cast<ZentrelWin*>(const_cast<void*>(key))->PostMessage(&move);
     });
     return column;
@@ -125,8 +126,12 @@ void ZentrelWin::MessageReceived(BMessage* message)
         LeaveColumn();
     } else if (message->what == COLUMN_MOVE) {
         BPoint where;
-        if (Column().Holds(this) && message->FindPoint("where", &where) == B_OK)
+        bool raise = false;
+        if (Column().Holds(this) && message->FindPoint("where", &where) == B_OK) {
             MoveTo(where);
+            if (message->FindBool("raise", &raise) == B_OK && raise)
+                Activate();
+        }
     } else {
         BWindow::MessageReceived(message);
     }

@@ -27,7 +27,12 @@ class Column {
 public:
     Column(float screenWidth, float screenHeight)
         : screen(0, 0, screenWidth - 1, screenHeight - 1),
-          layout([this](const void* key, BPoint where) { frames[Key(key)].OffsetTo(where); })
+          layout([this](const void* key, BPoint where, bool raise) {
+              frames[Key(key)].OffsetTo(where);
+              const auto at = std::find(stack.begin(), stack.end(), Key(key));
+              if (raise && at != stack.end())
+                  std::rotate(at, at + 1, stack.end());
+          })
     {
         layout.Restart(screen, kWidth, kBuiltHeight);
     }
@@ -37,6 +42,7 @@ public:
         const int key = next++;
         const BPoint where = layout.Place(Pointer(key), kBuiltHeight);
         frames[key] = BRect(where.x, where.y, where.x + kWidth, where.y + kBuiltHeight);
+        stack.push_back(key);
         Grow(key, rows);
         return key;
     }
@@ -56,6 +62,7 @@ public:
         layout.Leave(Pointer(key));
         frames.erase(key);
         wanted.erase(key);
+        stack.erase(std::find(stack.begin(), stack.end(), key));
     }
 
     // Every pair of windows apart, every left-top corner on the screen.
@@ -75,6 +82,7 @@ public:
     BRect screen;
     std::map<int, BRect> frames;
     std::map<int, float> wanted;
+    std::vector<int> stack; // bottom to top
     ColumnLayout layout;
 
 private:
@@ -269,6 +277,25 @@ TEST(ColumnLayout, ACardLandsOnAWindowBelowItsCaption)
     column.Close(3);
     const int again = column.Open(1);
     ExpectAt(column.frames[again], OldPlace(1024, 768, 2));
+}
+
+// A window placed early that grows past the bottom of a full column moves
+// to a card's place: it goes on top, as a new card does, so that the cards
+// placed after it cover neither its caption nor all of it.
+TEST(ColumnLayout, AWindowThatGrowsIntoTheCardsGoesOnTop)
+{
+    Column column(1024, 768); // two columns of three steps
+    for (int i = 0; i < 6; i++)
+        column.Open(1);
+    column.Open(1); // cards on the first window
+    column.Open(1);
+    column.Grow(6, 16); // the last in the grid, past the screen's bottom
+    EXPECT_EQ(column.stack.back(), 6);
+    for (size_t i = 0; i < column.stack.size(); i++)
+        for (size_t j = i + 1; j < column.stack.size(); j++)
+            EXPECT_FALSE(
+                CoversCaption(column.frames[column.stack[j]], column.frames[column.stack[i]]))
+                << "window " << column.stack[j] << " covers the caption of " << column.stack[i];
 }
 
 } // namespace

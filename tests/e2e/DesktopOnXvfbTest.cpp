@@ -111,7 +111,7 @@ TEST_F(DesktopOnXvfb, TheWholeDemoOnTheScreenNothingCovered)
     ASSERT_NE(cpu, windows.end());
     fX->MovePointer(cpu->x + kTraceLeft + 200, cpu->y + kTraceTop + 40);
     ASSERT_TRUE(Mapped("readout").has_value());
-    Save(fX->Capture(), "readme-demo.png");
+    SaveForDocs(fX->Capture(), "readme-demo.png", "screenshot-demo.png");
 }
 
 TEST_F(DesktopOnXvfb, ADragMovesTheWindow)
@@ -185,7 +185,7 @@ TEST_F(DesktopOnXvfb, TheMenuSavesTheSamplesAndClosesTheWindow)
 
     std::optional<XWindowInfo> menu = OpenMenuAt(x, y);
     ASSERT_TRUE(menu.has_value());
-    Save(fX->Capture(), "viewer-context-menu.png");
+    SaveForDocs(fX->Capture(), "viewer-context-menu.png", "screenshot-context-menu.png");
     fX->Click(menu->x + menu->width / 2, menu->y + kSaveCsvEntry);
     ASSERT_TRUE(WaitFor([&] { return Saved().size() == 1; }));
     WaitUntilClosed(*menu);

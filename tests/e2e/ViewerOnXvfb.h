@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -88,6 +89,17 @@ protected:
     void Save(const Screenshot& shot, const std::string& name)
     {
         const std::string path = std::string(ZENTREL_ARTEFACT_DIR) + "/" + name;
+        EXPECT_TRUE(shot.SavePng(path)) << path;
+    }
+
+    // Saves into the build folder, and into docs/ as `picture` too when
+    // ZENTREL_DOCS_PICTURES is set: how the documentation's pictures are made.
+    void SaveForDocs(const Screenshot& shot, const std::string& name, const std::string& picture)
+    {
+        Save(shot, name);
+        if (std::getenv("ZENTREL_DOCS_PICTURES") == nullptr)
+            return;
+        const std::string path = std::string(ZENTREL_DOCS_DIR) + "/" + picture;
         EXPECT_TRUE(shot.SavePng(path)) << path;
     }
 

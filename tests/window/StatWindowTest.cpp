@@ -64,6 +64,16 @@ protected:
         windows.push_back(new ZentrelWin(BRect(100, 100, 400, 300), title));
         return windows.back();
     }
+    // A window sent one message of `rows` fields, f0 = 0, f1 = 1, ...
+    ZentrelWin* NewWindowWithRows(int32 rows)
+    {
+        ZentrelWin* window = NewWindow();
+        BMessage message = Samples({});
+        for (int32 i = 0; i < rows; i++)
+            message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
+        Send(window, message);
+        return window;
+    }
 
     static void Send(ZentrelWin* window, BMessage message) { window->MessageReceived(&message); }
     static BMessage
@@ -315,11 +325,7 @@ std::vector<int32> Indexes(int32 first, int32 count)
 // it scroll with the wheel, and "+N more" says how many are hidden where.
 TEST_F(StatWindow, RowsPastTheRoomBelowScrollWithTheWheel)
 {
-    ZentrelWin* window = NewWindow();
-    BMessage message = Samples({});
-    for (int32 i = 0; i < 30; i++)
-        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
-    Send(window, message);
+    ZentrelWin* window = NewWindowWithRows(30);
     // The screen's bottom row is 767; 24 slots of 23 fit in 670.3.
     EXPECT_NEAR(window->Frame().bottom, 767 - 20, 1e-3);
     GraphView* graph = Graph(window);
@@ -355,11 +361,7 @@ TEST_F(StatWindow, RowsPastTheRoomBelowScrollWithTheWheel)
 // row when the window has the room for it there, and inside the window.
 TEST_F(StatWindow, AOneRowWindowSaysHowManyRowsItHides)
 {
-    ZentrelWin* window = NewWindow();
-    BMessage message = Samples({});
-    for (int32 i = 0; i < 10; i++)
-        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
-    Send(window, message);
+    ZentrelWin* window = NewWindowWithRows(10);
     GraphView* graph = Graph(window);
     const struct {
         float limit;
@@ -387,11 +389,7 @@ TEST_F(StatWindow, AOneRowWindowSaysHowManyRowsItHides)
 TEST_F(StatWindow, ThousandsOfRowsKeepTheWindowOnTheScreen)
 {
     ProbeCap cap(100000);
-    ZentrelWin* window = NewWindow();
-    BMessage message = Samples({});
-    for (int32 i = 0; i < 2000; i++)
-        message.AddFloat(("f" + std::to_string(i)).c_str(), float(i));
-    Send(window, message);
+    ZentrelWin* window = NewWindowWithRows(2000);
     int32 probes = 0;
     while (Graph(window)->ProbeAt(probes) != nullptr)
         probes++;

@@ -142,6 +142,8 @@ public:
         setenv("KIT_RUNTIME_DIR", directory.Path().c_str(), 1);
         std::vector<std::string> full = environment;
         full.push_back("KIT_RUNTIME_DIR=" + directory.Path());
+        // None of the user's remembered window settings.
+        full.push_back("XDG_CONFIG_HOME=" + directory.Path() + "/config");
         if (!process.Start(ZENTREL_PROGRAM, args, full, log))
             return false;
         const auto deadline = Clock::now() + kPatience;

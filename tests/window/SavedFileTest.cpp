@@ -7,13 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The tests change HOME and XDG_DOCUMENTS_DIR; later tests get them back.
+// The tests change HOME, XDG_DOCUMENTS_DIR and TZ; later tests get them back.
 class SavedFileTest : public testing::Test {
 protected:
     void SetUp() override
@@ -32,6 +33,7 @@ protected:
             else
                 unsetenv(name);
         }
+        tzset();
     }
 
     std::vector<std::pair<const char*, std::optional<std::string>>> saved;
@@ -51,7 +53,9 @@ TEST_F(SavedFileTest, AnyIdMakesAPlainFileName)
     for (const auto& [id, safe] : cases)
         EXPECT_EQ(SavedFile::SafeName(id), safe) << id;
 
+    // localtime_r need not read TZ again: tzset makes it.
     setenv("TZ", "UTC", 1);
+    tzset();
     EXPECT_EQ(SavedFile::FileName("a b", 1766395845, "csv"), "zentrel-a_b-20251222-093045.csv");
 }
 

@@ -17,6 +17,16 @@ bool IsScreenSize(const std::string& text)
            std::stoi(match[2]) <= 16384;
 }
 
+// 1, 1.5, 2 or 3, written as a plain decimal ("2", "2.0").
+bool IsScale(const std::string& text)
+{
+    static const std::regex kDecimal("[0-9]{1,3}(\\.[0-9]{1,6})?");
+    if (!std::regex_match(text, kDecimal))
+        return false;
+    const double value = std::stod(text);
+    return value == 1 || value == 1.5 || value == 2 || value == 3;
+}
+
 // A whole number from 1 to `most`, digits only.
 bool IsCount(const std::string& text, long most, int32* count)
 {
@@ -55,6 +65,12 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
             screen = arguments[++i];
             if (!IsScreenSize(screen))
                 return Fail("--screen: '" + screen + "' is not a size WxH, as in 1280x1024");
+        } else if (argument == "--scale") {
+            if (i + 1 == arguments.size())
+                return Fail("--scale needs a value");
+            scale = arguments[++i];
+            if (!IsScale(scale))
+                return Fail("--scale: '" + scale + "' is not 1, 1.5, 2 or 3");
         } else if (argument == "--max-windows" || argument == "--max-probes") {
             const bool windows = argument == "--max-windows";
             const long most = windows ? kMostWindows : kMostProbes;
@@ -81,6 +97,8 @@ void ViewerCommandLine::Apply() const
         setenv("KIT_DISPLAY", "headless", 1);
     if (!screen.empty())
         setenv("KIT_SCREEN", screen.c_str(), 1);
+    if (!scale.empty())
+        setenv("KIT_SCALE", scale.c_str(), 1);
 }
 
 status_t ViewerCommandLine::Fail(const std::string& error)
@@ -91,8 +109,8 @@ status_t ViewerCommandLine::Fail(const std::string& error)
 
 const char* ViewerCommandLine::Usage()
 {
-    return "usage: zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N]\n"
-           "               [--forget]\n"
+    return "usage: zentrel [--headless] [--screen WxH] [--scale N] [--max-windows N]\n"
+           "               [--max-probes N] [--forget]\n"
            "       zentrel --help | --version\n"
            "Shows the statistics that programs send it (see zentrel-send), one window\n"
            "per client, until it is quit.\n"
@@ -100,6 +118,9 @@ const char* ViewerCommandLine::Usage()
            "  --headless    draw the windows in memory, with no display (for servers\n"
            "                and tests)\n"
            "  --screen WxH  the size of that in-memory screen (default 1024x768)\n"
+           "  --scale N     draw everything N times as large on the screen: 1, 1.5, 2\n"
+           "                or 3 (default: what the display asks for, GDK_SCALE, else\n"
+           "                Xft.dpi / 96; 1 for the in-memory screen)\n"
            "  --max-windows N  statistics windows open at most (default 256); messages\n"
            "                for new ids beyond are refused\n"
            "  --max-probes N   probes per window at most (default 512); a last row\n"

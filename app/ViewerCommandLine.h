@@ -1,11 +1,13 @@
 // The command line of zentrel:
-//   zentrel [--headless] [--screen WxH] [--max-windows N] [--max-probes N] [--forget]
+//   zentrel [--headless] [--screen WxH] [--scale N] [--max-windows N] [--max-probes N]
+//           [--forget]
 //   zentrel --help | --version
 // --headless draws the windows in memory instead of on a display; --screen
-// sets the size of that in-memory screen. Both are passed to the kit the way
-// KIT_DISPLAY=headless and KIT_SCREEN=WxH pass them. --max-windows and
-// --max-probes cap what senders can make the viewer hold. --forget starts
-// with no remembered window settings (SettingsKeeper).
+// sets the size of that in-memory screen; --scale draws everything N times
+// as large (1, 1.5, 2 or 3). They are passed to the kit the way
+// KIT_DISPLAY=headless, KIT_SCREEN=WxH and KIT_SCALE=N pass them.
+// --max-windows and --max-probes cap what senders can make the viewer hold.
+// --forget starts with no remembered window settings (SettingsKeeper).
 #ifndef ZENTREL_VIEWER_COMMAND_LINE_H
 #define ZENTREL_VIEWER_COMMAND_LINE_H
 
@@ -26,6 +28,8 @@ public:
     bool Headless() const { return headless; }
     // "WxH", or empty when not given.
     const std::string& Screen() const { return screen; }
+    // "1", "1.5", "2" or "3" as given, or empty for the display's own.
+    const std::string& Scale() const { return scale; }
     int32 MaxWindows() const { return max_windows; }
     int32 MaxProbes() const { return max_probes; }
     bool Forget() const { return forget; }
@@ -47,6 +51,7 @@ private:
     bool headless = false;
     bool forget = false;
     std::string screen;
+    std::string scale;
     int32 max_windows;
     int32 max_probes;
     std::string problem;

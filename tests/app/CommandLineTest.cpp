@@ -2,7 +2,7 @@
 // usage, and the exit statuses of every program (0 done, 1 bad usage or
 // refused input, 2 no viewer, 128+N on signal N; the viewer 0 at a stop or
 // a second launch and 1 when it cannot receive messages; status 3, the
-// viewer gone, is zentrel-feed's test), the headless screen chosen on the
+// viewer gone, is zentrel-feed's test), the headless screen and scale chosen on the
 // command line, and what zentrel-send says when no viewer runs.
 #include "ChildProcess.h"
 #include "ReadFile.h"
@@ -36,6 +36,10 @@ TEST(ViewerCommandLine, ReadsOptionsAndRefusesTheRest)
     EXPECT_TRUE(headless.Forget());
     EXPECT_TRUE(headless.Headless());
     EXPECT_EQ(headless.Screen(), "1280x1024");
+    EXPECT_TRUE(headless.Scale().empty());
+    ViewerCommandLine scaled;
+    ASSERT_EQ(scaled.Parse({"--scale", "1.5"}), B_OK);
+    EXPECT_EQ(scaled.Scale(), "1.5");
 
     EXPECT_EQ(plain.MaxWindows(), 256);
     EXPECT_EQ(plain.MaxProbes(), 512);
@@ -57,6 +61,13 @@ TEST(ViewerCommandLine, ReadsOptionsAndRefusesTheRest)
         {"--screen", "99999x10"},
         {"--screen", "1280x1024x"},
         {"--screen", "-1x-1"},
+        {"--scale"},
+        {"--scale", "2.5"},
+        {"--scale", "0"},
+        {"--scale", "4"},
+        {"--scale", "-2"},
+        {"--scale", "2e0"},
+        {"--scale", "auto"},
         {"--frobnicate"},
         {"stray"},
         {"--max-windows"},
@@ -231,23 +242,40 @@ TEST_F(Programs, AViewerThatCannotReceiveMessagesExitsWithOne)
     EXPECT_NE(error.find("cannot receive messages"), std::string::npos) << error;
 }
 
-// The first window of a 1280 x 1024 screen goes to (723.2, 102.3).
+// The first window of a 1280 x 1024 screen goes to (723.2, 102.3); at
+// --scale 2 to the same place, with twice the pixels each way (the dump
+// lists the screen's pixels).
 TEST_F(Programs, HeadlessScreenFromTheCommandLine)
 {
-    const std::string dump = directory.Path() + "/screen";
-    ChildProcess viewer;
-    ASSERT_TRUE(viewer.Start(ZENTREL_PROGRAM, {"--headless", "--screen", "1280x1024"},
-                             {"KIT_RUNTIME_DIR=" + directory.Path(), "KIT_HEADLESS_DUMP=" + dump},
-                             directory.Path() + "/viewer.log"));
-    EXPECT_TRUE(WaitFor([&] {
-        return ChildProcess::Run(ZENTREL_SEND_PROGRAM, {"id=wide", "x=1"}, Environment()) == 0;
-    }));
-    EXPECT_TRUE(WaitFor([&] {
-        viewer.SignalOnceCaught(SIGUSR1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return ReadFile(dump + ".txt") == "wide\t723,102,301,132\tvisible\t0\n";
-    })) << ReadFile(dump + ".txt");
-    EXPECT_EQ(viewer.Stop(), 0);
+    const struct {
+        std::vector<std::string> scale;
+        const char* listed;
+    } kRuns[] = {
+        {{}, "wide\t723,102,301,132\tvisible\t0\n"},
+        {{"--scale", "2"}, "wide\t1446,204,602,264\tvisible\t0\n"},
+    };
+    for (const auto& run : kRuns) {
+        const std::string dump = directory.Path() + "/screen" + std::to_string(++runs);
+        std::vector<std::string> args = {"--headless", "--screen", "1280x1024"};
+        args.insert(args.end(), run.scale.begin(), run.scale.end());
+        ChildProcess viewer;
+        ASSERT_TRUE(
+            viewer.Start(ZENTREL_PROGRAM, args,
+                         {"KIT_RUNTIME_DIR=" + directory.Path(), "KIT_HEADLESS_DUMP=" + dump},
+                         directory.Path() + "/viewer.log"));
+        EXPECT_TRUE(WaitFor([&] {
+            return ChildProcess::Run(ZENTREL_SEND_PROGRAM, {"id=wide", "x=1"}, Environment()) == 0;
+        }));
+        EXPECT_TRUE(WaitFor([&] {
+            viewer.SignalOnceCaught(SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return ReadFile(dump + ".txt") == run.listed;
+        })) << ReadFile(dump + ".txt");
+        EXPECT_EQ(viewer.Stop(), 0);
+    }
+    const auto [status, error] = Run(ZENTREL_PROGRAM, {"--headless", "--scale", "2.5"});
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(error, "zentrel: --scale: '2.5' is not 1, 1.5, 2 or 3 (see --help)\n");
 }
 
 } // namespace

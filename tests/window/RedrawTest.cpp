@@ -1,8 +1,9 @@
 // The redraw cycle and the mode menu of a shown window on the headless
-// screen, read back from the pixels the window presented.
+// screen, read back from the pixels the window presented, at scale 1 and 2.
 #include "GraphView.h"
 #include "MessageCodes.h"
 #include "PrivateState.h"
+#include "ScopedScale.h"
 #include "WaitFor.h"
 #include "ZentrelWin.h"
 
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -384,3 +386,128 @@ TEST_F(Redraw, TheValueLabelFollowsASampleInsideTheRange)
 }
 
 } // namespace
+
+namespace {
+
+// What a window with one row shows at a scale, and what a click on the
+// row's mode field and then on the menu's first entry did.
+struct ScaledShot {
+    kit::Picture picture;
+    BRect band; // the caption's, in the statistics view
+    int32 menuWidth = 0;
+    bool modeOff = false;
+};
+
+ScaledShot ShowAtScale(const char* scale)
+{
+    test::ScopedScale scoped(scale);
+    kit::HeadlessDisplay* display = kit::HeadlessDisplay::Active();
+    const auto n = int32(display->Scale().Factor()); // 1 or 2
+    ZentrelWin::WinPos = BPoint(0, 0);
+    Probe::creation_number = 0;
+    auto* window = new ZentrelWin(BRect(100, 100, 400, 300), "scaled");
+    window->Lock();
+    window->SetPulseRate(kFastestPulse);
+    window->Show();
+    BMessage message(STAT_MSG);
+    message.AddString("id", "scaled");
+    for (float value : {0.0f, 5.0f, 10.0f})
+        message.AddFloat("load", value);
+    window->MessageReceived(&message);
+    auto* probe = dynamic_cast<Probe*>(window->FindView("graph_view")->ChildAt(0));
+    const kit::Palette& palette = kit::Palette::Kit();
+    const uint32 traced = palette.Word(palette.IndexFor(probe->Color()));
+    window->Unlock();
+    const kit::WindowInfo info = display->FindWindow("scaled").value();
+    ScaledShot shot;
+    EXPECT_TRUE(WaitFor([&] {
+        shot.picture = display->WindowPixels(info.id);
+        return std::count(shot.picture.pixels.begin(), shot.picture.pixels.end(), traced) > 0;
+    })) << "no trace";
+    window->Lock();
+    shot.band = StatViewInspector(*dynamic_cast<StatView*>(window->FindView("theView")))
+                    .TheCaption()
+                    .Band();
+    window->Unlock();
+
+    // The mode field of the row, where a click at scale 1 finds it (see
+    // ModeMenuChoiceReachesTheProbe), in this scale's pixels.
+    EXPECT_TRUE(display->Click(info.frame.left + n * 250, info.frame.top + n * 112));
+    std::optional<kit::WindowInfo> menu;
+    EXPECT_TRUE(WaitFor([&] {
+        for (const kit::WindowInfo& each : display->Windows())
+            if (each.style.popupMenu && each.visible)
+                menu = each;
+        return menu.has_value();
+    })) << "the mode menu did not open";
+    if (menu) {
+        shot.menuWidth = menu->frame.width;
+        display->Click(menu->frame.left + menu->frame.width / 2, menu->frame.top + n * 10);
+        shot.modeOff = WaitFor([&] {
+            window->Lock();
+            const bool off = ProbeInspector(*probe).Mode() == MODE_OFF;
+            window->Unlock();
+            return off;
+        });
+    }
+    window->Lock();
+    window->Quit();
+    return shot;
+}
+
+// The rows of the caption's band that hold dark text pixels.
+int32 TextRows(const kit::Picture& picture, BRect band, int32 n)
+{
+    int32 rows = 0;
+    for (int32 y = n * (3 + int32(band.top)); y < n * (4 + int32(band.bottom)); y++) {
+        bool dark = false;
+        for (int32 x = n * (3 + int32(band.left)); x < n * (4 + int32(band.right)); x++)
+            dark = dark || (picture.At(x, y) & 0xff) < 0x80;
+        rows += dark;
+    }
+    return rows;
+}
+
+} // namespace
+
+// At scale 2 a window shows its scale-1 picture with every pixel doubled
+// (the frame, the caption's band, the traces, the row's swatch), its text
+// twice as tall; a click at twice a place lands in the same view, and the
+// menu it opens is twice as wide.
+TEST(ScaledWindow, ShowsEveryPixelTwiceAndTakesClicksInTheSameViews)
+{
+    const ScaledShot plain = ShowAtScale("1");
+    const ScaledShot doubled = ShowAtScale("2");
+    ASSERT_EQ(doubled.picture.width, 2 * plain.picture.width);
+    ASSERT_EQ(doubled.picture.height, 2 * plain.picture.height);
+    EXPECT_EQ(doubled.band, plain.band) << "the layout stays in the kit's units";
+
+    // The trace area below the caption's band, and the swatch of the row
+    // (the probe set at (5, 103.5), the swatch 6 pixels in).
+    int32 wrong = 0;
+    auto compare = [&](int32 x, int32 y) {
+        for (int32 dy = 0; dy < 2; dy++)
+            for (int32 dx = 0; dx < 2; dx++)
+                wrong += doubled.picture.At(2 * x + dx, 2 * y + dy) != plain.picture.At(x, y);
+    };
+    for (int32 y = kTraceTop + int32(plain.band.bottom); y <= kTraceTop + 94; y++)
+        for (int32 x = kTraceLeft; x <= kTraceLeft + 292; x++)
+            compare(x, y);
+    for (int32 y = 110; y <= 117; y++)
+        for (int32 x = 11; x <= 18; x++)
+            compare(x, y);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(doubled.picture.At(2 * 14, 2 * 113), plain.picture.At(14, 113));
+    EXPECT_NE(plain.picture.At(14, 113) & 0xffffff, kWhite) << "the swatch is coloured";
+    EXPECT_EQ(doubled.picture.At(2 * kTraceLeft + 2, 2 * kTraceTop + 2),
+              plain.picture.At(kTraceLeft + 1, kTraceTop + 1))
+        << "the caption's band";
+
+    const int32 textRows = TextRows(plain.picture, plain.band, 1);
+    EXPECT_GT(textRows, 3);
+    EXPECT_EQ(TextRows(doubled.picture, doubled.band, 2), 2 * textRows);
+
+    EXPECT_TRUE(plain.modeOff);
+    EXPECT_TRUE(doubled.modeOff) << "the click at scale 2 reached the row's mode menu";
+    EXPECT_EQ(doubled.menuWidth, 2 * plain.menuWidth);
+}

@@ -5,6 +5,7 @@
 
 #include <Window.h>
 
+#include "ScopedScale.h"
 #include "WaitFor.h"
 #include "kit/backend/headless/HeadlessDisplay.h"
 
@@ -28,19 +29,6 @@ inline kit::HeadlessDisplay& Headless()
         std::abort(); // KIT_DISPLAY says otherwise
     return *display;
 }
-
-// The headless display draws at a scale ("2", "1.5") while this lives, and
-// at 1 again afterwards; only while no window is open.
-class ScopedScale {
-public:
-    explicit ScopedScale(const char* scale)
-    {
-        Headless().SetScale(kit::PixelScale::Parse(scale).value_or(kit::PixelScale()));
-    }
-    ~ScopedScale() { Headless().SetScale(kit::PixelScale()); }
-    ScopedScale(const ScopedScale&) = delete;
-    ScopedScale& operator=(const ScopedScale&) = delete;
-};
 
 // Polls until `done` holds; false after the timeout.
 inline bool WaitUntil(const std::function<bool()>& done, bigtime_t timeout = kTimeout)

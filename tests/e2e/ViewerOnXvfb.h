@@ -23,8 +23,12 @@
 
 class ViewerOnXvfb : public ::testing::Test {
 protected:
-    explicit ViewerOnXvfb(int width = 1024, int height = 768)
-        : fScreenWidth(width), fScreenHeight(height)
+    // `viewer` is the viewer's command line and `environment` what its
+    // environment adds to the fixture's.
+    explicit ViewerOnXvfb(int width = 1024, int height = 768, std::vector<std::string> viewer = {},
+                          std::vector<std::string> environment = {})
+        : fScreenWidth(width), fScreenHeight(height), fViewerArgs(std::move(viewer)),
+          fViewerEnvironment(std::move(environment))
     {
     }
 
@@ -41,12 +45,17 @@ protected:
                         // What a test's drags and choices leave behind is its own.
                         "XDG_CONFIG_HOME=" + (fRuntime / "config").string(),
                         // The viewer is stopped by a signal; its leaks are not this test's.
-                        "ASAN_OPTIONS=detect_leaks=0"};
+                        "ASAN_OPTIONS=detect_leaks=0",
+                        // Drawn at scale 1, whatever the desktop the tests run from asks.
+                        "GDK_SCALE=", "KIT_SCALE="};
         fX = std::make_unique<XWindowReader>(fServer.Name());
         ASSERT_TRUE(fX->IsOpen());
         fFocusHolder = fX->GrabFocusWithOwnWindow();
-        ASSERT_TRUE(
-            fViewer.Start(ZENTREL_PROGRAM, {}, fEnvironment, (fRuntime / "zentrel.log").string()));
+        // The first of two settings of a variable is the one that counts.
+        std::vector<std::string> environment = fViewerEnvironment;
+        environment.insert(environment.end(), fEnvironment.begin(), fEnvironment.end());
+        ASSERT_TRUE(fViewer.Start(ZENTREL_PROGRAM, fViewerArgs, environment,
+                                  (fRuntime / "zentrel.log").string()));
     }
 
     void TearDown() override { fViewer.Stop(); }
@@ -117,6 +126,8 @@ protected:
 
     const int fScreenWidth;
     const int fScreenHeight;
+    const std::vector<std::string> fViewerArgs;
+    const std::vector<std::string> fViewerEnvironment;
     XvfbServer fServer;
     TemporaryDirectory fTemporary{"zentrel-e2e"};
     const std::filesystem::path fRuntime = fTemporary.Path();

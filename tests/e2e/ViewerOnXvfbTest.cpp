@@ -176,3 +176,41 @@ TEST_F(ViewerOnXvfbTest, DemoClientOpensOneWindowPerGroup)
 }
 
 } // namespace
+
+// At --scale 2, on a screen of twice the pixels each way, the first window
+// stands where it does at scale 1 in the kit's units: twice as far from the
+// corner, twice as wide and high, its swatches twice as far down. Without
+// --scale, GDK_SCALE decides.
+class ScaledViewerOnXvfbTest : public ViewerOnXvfb {
+protected:
+    ScaledViewerOnXvfbTest() : ViewerOnXvfb(2048, 1536, {"--scale", "2"}, {"GDK_SCALE=3"}) {}
+};
+
+TEST_F(ScaledViewerOnXvfbTest, TheWindowIsTwiceItsFrame)
+{
+    Send({"id=first", "a=1"});
+    const XWindowInfo first = WaitForWindow("first", 2 * WindowHeight(1));
+    EXPECT_EQ(first.x, 2 * kFirstLeft);
+    EXPECT_EQ(first.y, 2 * kFirstTop);
+    EXPECT_EQ(first.width, 2 * kWidth);
+    const Screenshot shot = ShotWhen([&](const Screenshot& s) {
+        return s.At(first.x + 2 * 15, first.y + 2 * (kRowTop + 10)) == ProbeColor(1) &&
+               s.At(first.x + 2 * kTraceLeft, first.y + 2 * kTraceTop) == Rgb{0, 0, 0};
+    });
+    EXPECT_EQ(shot.At(first.x + 2 * 15 + 1, first.y + 2 * (kRowTop + 10) + 1), ProbeColor(1));
+    EXPECT_EQ(shot.At(first.x + 2 * kTraceLeft + 1, first.y + 2 * kTraceTop + 1), (Rgb{0, 0, 0}))
+        << "the trace area's frame, two pixels wide";
+}
+
+class DesktopScaleOnXvfbTest : public ViewerOnXvfb {
+protected:
+    DesktopScaleOnXvfbTest() : ViewerOnXvfb(1536, 1152, {}, {"GDK_SCALE=1.5"}) {}
+};
+
+TEST_F(DesktopScaleOnXvfbTest, GdkScaleSetsTheScaleWithoutTheOption)
+{
+    Send({"id=first", "a=1"});
+    const XWindowInfo first = WaitForWindow("first", 196); // 131 kit pixels at 1.5
+    EXPECT_EQ(first.x, 777);                               // 518 kit pixels at 1.5
+    EXPECT_EQ(first.width, 451);
+}

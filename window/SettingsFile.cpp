@@ -19,6 +19,8 @@ namespace {
 // and its mode.
 const size_t kLongestLine = 4 * SettingsFile::kLongestText + 32;
 
+const char kSecondValue[] = "a second value for one setting";
+
 const char kHeader[] = "# The windows zentrel remembers, the most recently seen first: where a\n"
                        "# window was moved to, its Scale choice and the modes of its probes.\n"
                        "# Written by zentrel; see zentrel(1).\n";
@@ -193,14 +195,16 @@ private:
         return nullptr;
     }
 
+    // A setting is one per window: probes by their name unescaped, since
+    // two spellings of one name are one probe.
     const char* Setting(std::string_view key, std::string_view value)
     {
-        if (!keys.insert(std::string(key)).second)
-            return "a second value for one setting";
         if (key == "position")
-            return Position(value);
+            return First("position") ? Position(value) : kSecondValue;
         uint32 code;
         if (key == "scale") {
+            if (!First("scale"))
+                return kSecondValue;
             if (!ValueOf(kScales, value, &code))
                 return "an unknown scale";
             window.scale = int32(code);
@@ -213,6 +217,8 @@ private:
             return "an unknown setting";
         if (!SettingsFile::FitsText(name))
             return "a probe name that is too long";
+        if (!First("probe " + name))
+            return kSecondValue;
         if (!ValueOf(kModes, value, &code))
             return "an unknown mode";
         if (window.modes.size() >= SettingsFile::kMostModes)
@@ -221,6 +227,8 @@ private:
             window.modes.emplace_back(std::move(name), code);
         return nullptr;
     }
+
+    bool First(std::string key) { return keys.insert(std::move(key)).second; }
 
     const char* Position(std::string_view value)
     {

@@ -36,6 +36,10 @@ public:
 
     static constexpr int32 kBlock = 64; // samples in a block of the first level
 
+    // The min..max of n samples, the very one that adding them one at a
+    // time gives.
+    static Range RangeOf(const float* values, int32 n);
+
     // Room for the blocks of `samples` samples; false when there is no memory for it.
     bool Reserve(int32 samples);
     // Takes n more samples whose min..max is `part`; they stay within one
@@ -57,6 +61,41 @@ private:
     Range filling[kLevels];             // the block of each level that samples fill now
     int32 count = 0;
 };
+
+// In lanes that the compiler turns into vector instructions. Lanes find
+// the same extremes, but of a zero and a negative zero the first seen is
+// the one kept, which the lanes may not know: such a range is looked for
+// again one sample at a time.
+inline Envelope::Range Envelope::RangeOf(const float* values, int32 n)
+{
+    constexpr int32 kLanes = 8;
+    float low[kLanes], high[kLanes];
+    for (int32 k = 0; k < kLanes; k++) {
+        low[k] = FLT_MAX;
+        high[k] = -FLT_MAX;
+    }
+    int32 i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+        for (int32 k = 0; k < kLanes; k++) {
+            const float value = values[i + k];
+            low[k] = value < low[k] ? value : low[k];
+            high[k] = value > high[k] ? value : high[k];
+        }
+    }
+    Range range;
+    for (int32 k = 0; k < kLanes; k++) {
+        range.min = low[k] < range.min ? low[k] : range.min;
+        range.max = high[k] > range.max ? high[k] : range.max;
+    }
+    for (; i < n; i++)
+        range.Add(values[i]);
+    if (range.min == 0.0f || range.max == 0.0f) {
+        range = Range{};
+        for (i = 0; i < n; i++)
+            range.Add(values[i]);
+    }
+    return range;
+}
 
 // Every sample passes here: inline.
 inline void Envelope::Append(const Range& part, int32 n)

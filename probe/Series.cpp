@@ -34,8 +34,7 @@ void Series::AddRun(const float* run, int32 n, const int64* runTimes)
     n = Room(n);
     if (n <= 0)
         return;
-    for (int32 j = 0; j < n; j++)
-        Store(run[j], runTimes[j]);
+    StoreValues(run, times.AppendRising(runTimes, n));
 }
 
 // When the buffer cannot grow to hold them all, as many as it holds.

@@ -143,13 +143,8 @@ inline void Series::StoreValues(const float* run, int32 n)
 {
     while (n > 0) {
         const int32 part = std::min(n, Envelope::kBlock - count % Envelope::kBlock);
-        Envelope::Range range;
-        for (int32 j = 0; j < part; j++) {
-            const float value = run[j];
-            range.min = value < range.min ? value : range.min;
-            range.max = value > range.max ? value : range.max;
-            values[count + j] = value;
-        }
+        std::copy(run, run + part, values + count);
+        const Envelope::Range range = Envelope::RangeOf(run, part);
         if (range.max > max_value) {
             max_value = range.max;
             range_changed = true;

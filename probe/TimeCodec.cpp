@@ -95,25 +95,62 @@ bool TimeCodec::AppendCoded(int64 time)
     return true;
 }
 
+// The times are `step` = span / n apart, one millisecond more wherever the
+// remainder's share, rest * j / n, reaches a further whole: a stair. From a
+// stair to the next they are steady, and written as one run.
 bool TimeCodec::AppendEven(int64 since, int64 span, int32 n)
 {
     if (n <= 0)
         return true;
-    const int64 step = span / n;
-    if (n == 1)
-        return Append(since + span);
-    if (span % n != 0 || count == 0 || since != last_time) {
-        if (!Reserve(int64(n) * kMaxCodeBits, n))
-            return false;
-        for (int32 j = 1; j <= n; j++)
-            Append(since + step * j + span % n * j / n);
-        return true;
-    }
-    // Steady: the first time's code, then n - 1 zero codes.
-    if (!Reserve(kMaxCodeBits + int64(n), n) || !Append(since + step))
+    // Every difference of differences is -1, 0 or 1 (three bits at most)
+    // but for the first two times, and a coded time asks for room for the
+    // longest code.
+    if (!Reserve(3 * kMaxCodeBits + 3 * int64(n), n))
         return false;
-    AppendSteady(step, n - 1);
+    const int64 step = span / n;
+    const int64 rest = span % n;
+    for (int32 j = 1; j <= n;) {
+        const int64 share = rest * j / n;
+        const int64 stair = rest == 0 ? int64(n) + 1 : ((share + 1) * n + rest - 1) / rest;
+        const int32 flat = int32(std::min<int64>(stair, int64(n) + 1) - j);
+        AppendLine(since + step * j + share, step, flat);
+        j += flat;
+    }
     return true;
+}
+
+void TimeCodec::AppendLine(int64 first, int64 delta, int32 n)
+{
+    int64 time = first;
+    for (; n > 0 && (count == 0 || last_delta != delta || time - last_time != delta); n--) {
+        Append(time);
+        time += delta;
+    }
+    if (n > 0)
+        AppendSteady(delta, n);
+}
+
+int32 TimeCodec::AppendRising(const int64* run, int32 n)
+{
+    int32 j = 0;
+    while (j < n) {
+        if (!Append(count > 0 && run[j] < last_time ? last_time : run[j]))
+            return j;
+        j++;
+        // The times after it that go on as steadily: never falling, as the
+        // difference is not negative.
+        int32 steady = 0;
+        for (int64 next = last_time + last_delta;
+             last_delta >= 0 && j + steady < n && run[j + steady] == next; next += last_delta)
+            steady++;
+        if (steady == 0)
+            continue;
+        if (!Reserve(steady, steady))
+            return j;
+        AppendSteady(last_delta, steady);
+        j += steady;
+    }
+    return n;
 }
 
 void TimeCodec::AppendSteady(int64 delta, int32 n)

@@ -20,7 +20,11 @@ public:
     bool Append(int64 time);
     // Appends n times spread evenly after `since` up to `since + span`
     // (span >= 0): since + span * j / n for j = 1..n, in whole milliseconds.
+    // False, with nothing stored, when there is no memory for them.
     bool AppendEven(int64 since, int64 span, int32 n);
+    // Appends n times in order, one earlier than the time before it taken
+    // as that time; how many were stored (fewer when memory ran out).
+    int32 AppendRising(const int64* times, int32 n);
     int32 Count() const { return count; }
     int64 Last() const { return last_time; }
     // The time at `index` (0 <= index < Count()).
@@ -65,8 +69,11 @@ private:
     bool AppendCoded(int64 time);
     void Put(uint64 value, int32 n);
     bool Reserve(int64 bits, int32 times);
-    // Appends n times after the last, each `delta` after the one before.
+    // Appends n times after the last, each `delta` after the one before,
+    // as zero codes: the last difference is `delta` (room for them reserved).
     void AppendSteady(int64 delta, int32 n);
+    // Appends n times from `first` on, `delta` apart (room reserved).
+    void AppendLine(int64 first, int64 delta, int32 n);
     // The last checkpoint earlier than `time`, or the first.
     int32 CheckpointBefore(int64 time) const;
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -104,8 +105,8 @@ bool GraphView::Refuse(const char* name)
     return first;
 }
 
-// Every value of the field, in order, as one run. The values are copied
-// out first: a flattened message keeps them unaligned.
+// Every value of the field, in order, as one run. Values that a message
+// keeps unaligned are copied out first.
 void GraphView::AddValues(Probe* probe, BMessage* message, const char* field,
                           const SampleTimes& times)
 {
@@ -113,6 +114,10 @@ void GraphView::AddValues(Probe* probe, BMessage* message, const char* field,
     int32 count = 0;
     if (message->FindArray(field, B_FLOAT_TYPE, &data, &count) != B_OK || count < 1)
         return;
+    if (reinterpret_cast<uintptr_t>(data) % alignof(float) == 0) {
+        times.AddRun(probe, static_cast<const float*>(data), count);
+        return;
+    }
     try {
         run.resize(size_t(count));
     } catch (const std::bad_alloc&) {

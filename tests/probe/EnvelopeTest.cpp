@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -53,6 +55,32 @@ TEST(Envelope, EverySpanEqualsABruteForceScan)
     }
     EXPECT_TRUE(series.Span(5, 5).Empty());
     EXPECT_EQ(series.Span(-10, n + 10).min, series.Min()); // clamped to the samples
+}
+
+// Taken in lanes, a run's min..max is bit for bit the one of its samples
+// added one at a time: lanes of NaN alone, and which zero comes first.
+TEST(Envelope, RangeOfARunIsTheOneOfItsSamplesOneByOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> runs = {
+        {nan},
+        {nan, nan, nan, nan, nan, nan, nan, nan, nan},
+        {nan, 2, nan, nan, nan, nan, nan, nan, -3, nan, 7},
+        {0.0f, -0.0f, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {1, 1, 1, 1, 1, 1, 1, 1, -0.0f, 0.0f},
+        {5, -0.0f, 5, 5, 5, 5, 5, 5, 0.0f, 5, 5, 5, 5, 5, 5, 5, -0.0f},
+        {-1, -0.0f, -1, -1, -1, -1, -1, -1, 0.0f, -1, -1, -1, -1, -1, -1, -1},
+        {FLT_MAX, -FLT_MAX, 1e-30f, -1e-30f, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+    };
+    for (size_t r = 0; r < runs.size(); r++) {
+        const std::vector<float>& run = runs[r];
+        Envelope::Range one;
+        for (float value : run)
+            one.Add(value);
+        const Envelope::Range lanes = Envelope::RangeOf(run.data(), int32(run.size()));
+        EXPECT_EQ(std::memcmp(&lanes.min, &one.min, sizeof(float)), 0) << "run " << r;
+        EXPECT_EQ(std::memcmp(&lanes.max, &one.max, sizeof(float)), 0) << "run " << r;
+    }
 }
 
 // Runs that fill the range by blocks widen it exactly as one sample at a time does.

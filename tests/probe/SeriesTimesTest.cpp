@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -39,6 +40,48 @@ TEST(SeriesTimes, TimesNeverFall)
     series.AddRun(values, 2, 1000); // an arrival before the last: at the last
     series.AddValue(9);             // a plain sample: at the time before it
     EXPECT_EQ(TimesOf(series), (std::vector<int64>{2000, 5000, 5000, 6000, 6000, 6000, 6000}));
+}
+
+// Runs of a message's values, with one arrival or a time each, store the
+// times, the range and the envelope that the same samples store one at a
+// time: odd lengths, across the envelope's blocks and the times' checkpoints.
+TEST(SeriesTimes, RunsStoreWhatSamplesOneByOneStore)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> values;
+    for (int32 i = 0; i < 20000; i++)
+        values.push_back(i % 997 == 0 ? nan : float((i * 7919) % 1013) - 500.0f);
+    Series byRun(16), bySample(16);
+    int32 next = 0;
+    int64 arrival = 1766617200000;
+    for (int32 n : {1, 63, 64, 65, 511, 4097, 3, 1023, 777}) {
+        arrival += 5;
+        byRun.AddRun(&values[size_t(next)], n, arrival);
+        const int64 since = bySample.Count() > 0 ? bySample.Times().Last() : arrival;
+        for (int32 j = 1; j <= n; j++) {
+            const int64 time = since + (arrival - since) * j / n;
+            bySample.AddRun(&values[size_t(next + j - 1)], 1, &time);
+        }
+        next += n;
+    }
+    std::vector<int64> given;
+    for (int32 i = 0; i < 5001; i++)
+        given.push_back(arrival + 2 * i + (i > 3000 ? 7 : 0));
+    byRun.AddRun(&values[size_t(next)], int32(given.size()), given.data());
+    for (size_t i = 0; i < given.size(); i++)
+        bySample.AddRun(&values[size_t(next) + i], 1, &given[i]);
+
+    ASSERT_EQ(byRun.Count(), bySample.Count());
+    EXPECT_EQ(TimesOf(byRun), TimesOf(bySample));
+    EXPECT_EQ(byRun.Min(), bySample.Min());
+    EXPECT_EQ(byRun.Max(), bySample.Max());
+    for (int32 begin = 0; begin < byRun.Count(); begin += 611) {
+        for (int32 end : {begin + 1, begin + 64, begin + 4099, byRun.Count()}) {
+            const Envelope::Range a = byRun.Span(begin, end), b = bySample.Span(begin, end);
+            EXPECT_EQ(a.min, b.min) << begin << ".." << end;
+            EXPECT_EQ(a.max, b.max) << begin << ".." << end;
+        }
+    }
 }
 
 TEST(SeriesTimes, UsualIntervalIsTheMedianOfTheLast32)

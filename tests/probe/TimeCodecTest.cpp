@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -131,6 +132,82 @@ TEST(TimeCodec, EvenRunsReadBackAsComputed)
     TimeCodec::Cursor cursor(codec, 0);
     for (size_t i = 0; i < expected.size(); i++, cursor.Next())
         ASSERT_EQ(cursor.Time(), expected[i]) << i;
+}
+
+std::vector<int64> ReadBack(const TimeCodec& codec)
+{
+    std::vector<int64> times;
+    if (codec.Count() == 0)
+        return times;
+    TimeCodec::Cursor cursor(codec, 0);
+    do
+        times.push_back(cursor.Time());
+    while (cursor.Next());
+    return times;
+}
+
+// A run stored in one step reads back as the same times appended one by
+// one: from an empty codec and after a jittered start, with and without a
+// remainder, odd lengths, across checkpoints.
+TEST(TimeCodec, RunsInOneStepReadBackAsTimesOneByOne)
+{
+    struct Run {
+        int64 from; // `since` after the last time
+        int64 span;
+        int32 n;
+    };
+    const std::vector<Run> runs = {
+        {0, 0, 1},    {0, 3, 1001},      {0, 1000, 1000}, {0, 999, 1000},
+        {0, 0, 1537}, {-40, 10, 5},      {0, 7, 3},       {0, 2047, 2048},
+        {25, 5, 513}, {0, 123457, 1023}, {0, 3600000, 2}, {0, 1, 100001},
+    };
+    for (const std::vector<int64>& start : {std::vector<int64>{}, Jittered(10, 3, 7, 5)}) {
+        // Times one by one as given (AppendEven takes them so), and as
+        // never falling (AppendRising's).
+        TimeCodec even, rising, single, risingSingle;
+        for (TimeCodec* codec : {&even, &rising, &single, &risingSingle}) {
+            for (int64 t : start)
+                codec->Append(t);
+        }
+        int64 since = start.empty() ? 1766617200000 : start.back();
+        for (const Run& run : runs) {
+            since += run.from;
+            std::vector<int64> times;
+            for (int32 j = 1; j <= run.n; j++)
+                times.push_back(since + run.span * j / run.n);
+            ASSERT_TRUE(even.AppendEven(since, run.span, run.n));
+            ASSERT_EQ(rising.AppendRising(times.data(), run.n), run.n);
+            for (int64 t : times) {
+                single.Append(t);
+                risingSingle.Append(std::max(t, risingSingle.Last()));
+            }
+            since = single.Last();
+        }
+        const std::vector<int64> expected = ReadBack(single);
+        EXPECT_EQ(ReadBack(even), expected);
+        EXPECT_EQ(ReadBack(rising), ReadBack(risingSingle));
+        EXPECT_EQ(even.Last(), single.Last());
+        for (int32 index : {0, 511, 512, 1025, single.Count() - 1})
+            EXPECT_EQ(even.At(index), expected[size_t(index)]) << index;
+    }
+}
+
+// Given times with falls, equal times, steady stretches and steps: stored
+// as appended one by one, each fall taken as the time before it.
+TEST(TimeCodec, RisingTimesReadBackAsTimesOneByOne)
+{
+    for (const TimeCase& c : Cases()) {
+        std::vector<int64> given = c.times;
+        const std::vector<int64> steady = Steady(1766617300000, 4, 1400);
+        given.insert(given.end(), steady.begin(), steady.end());
+        given.insert(given.end(), 700, 1766617400000); // equal times
+        given.push_back(1766617000000);                // a fall
+        TimeCodec rising, single;
+        ASSERT_EQ(rising.AppendRising(given.data(), int32(given.size())), int32(given.size()));
+        for (int64 t : given)
+            single.Append(single.Count() > 0 ? std::max(t, single.Last()) : t);
+        EXPECT_EQ(ReadBack(rising), ReadBack(single)) << c.name;
+    }
 }
 
 } // namespace

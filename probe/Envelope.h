@@ -69,6 +69,12 @@ private:
 inline Envelope::Range Envelope::RangeOf(const float* values, int32 n)
 {
     constexpr int32 kLanes = 8;
+    Range range;
+    if (n < 2 * kLanes) { // a single sample above all
+        for (int32 i = 0; i < n; i++)
+            range.Add(values[i]);
+        return range;
+    }
     float low[kLanes], high[kLanes];
     for (int32 k = 0; k < kLanes; k++) {
         low[k] = FLT_MAX;
@@ -82,7 +88,6 @@ inline Envelope::Range Envelope::RangeOf(const float* values, int32 n)
             high[k] = value > high[k] ? value : high[k];
         }
     }
-    Range range;
     for (int32 k = 0; k < kLanes; k++) {
         range.min = low[k] < range.min ? low[k] : range.min;
         range.max = high[k] > range.max ? high[k] : range.max;

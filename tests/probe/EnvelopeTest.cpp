@@ -62,15 +62,16 @@ TEST(Envelope, EverySpanEqualsABruteForceScan)
 TEST(Envelope, RangeOfARunIsTheOneOfItsSamplesOneByOne)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Lanes take runs of 16 and more.
     const std::vector<std::vector<float>> runs = {
         {nan},
-        {nan, nan, nan, nan, nan, nan, nan, nan, nan},
-        {nan, 2, nan, nan, nan, nan, nan, nan, -3, nan, 7},
-        {0.0f, -0.0f, 1, 1, 1, 1, 1, 1, 1, 1, 1},
-        {1, 1, 1, 1, 1, 1, 1, 1, -0.0f, 0.0f},
+        std::vector<float>(17, nan),
+        {nan, 2, nan, nan, nan, nan, nan, nan, -3, nan, 7, nan, nan, nan, nan, nan, nan, nan, 4},
+        {0.0f, -0.0f, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -0.0f, 0.0f},
         {5, -0.0f, 5, 5, 5, 5, 5, 5, 0.0f, 5, 5, 5, 5, 5, 5, 5, -0.0f},
         {-1, -0.0f, -1, -1, -1, -1, -1, -1, 0.0f, -1, -1, -1, -1, -1, -1, -1},
-        {FLT_MAX, -FLT_MAX, 1e-30f, -1e-30f, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+        {FLT_MAX, -FLT_MAX, 1e-30f, -1e-30f, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
     };
     for (size_t r = 0; r < runs.size(); r++) {
         const std::vector<float>& run = runs[r];

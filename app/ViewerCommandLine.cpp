@@ -60,17 +60,12 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
         } else if (argument == "--forget") {
             forget = true;
         } else if (argument == "--screen") {
-            if (i + 1 == arguments.size())
-                return Fail("--screen needs a value");
-            screen = arguments[++i];
-            if (!IsScreenSize(screen))
-                return Fail("--screen: '" + screen + "' is not a size WxH, as in 1280x1024");
+            if (TakeValue(arguments, &i, &screen, IsScreenSize, "a size WxH, as in 1280x1024") !=
+                B_OK)
+                return B_BAD_VALUE;
         } else if (argument == "--scale") {
-            if (i + 1 == arguments.size())
-                return Fail("--scale needs a value");
-            scale = arguments[++i];
-            if (!IsScale(scale))
-                return Fail("--scale: '" + scale + "' is not 1, 1.5, 2 or 3");
+            if (TakeValue(arguments, &i, &scale, IsScale, "1, 1.5, 2 or 3") != B_OK)
+                return B_BAD_VALUE;
         } else if (argument == "--max-windows" || argument == "--max-probes") {
             const bool windows = argument == "--max-windows";
             const long most = windows ? kMostWindows : kMostProbes;
@@ -99,6 +94,19 @@ void ViewerCommandLine::Apply() const
         setenv("KIT_SCREEN", screen.c_str(), 1);
     if (!scale.empty())
         setenv("KIT_SCALE", scale.c_str(), 1);
+}
+
+status_t ViewerCommandLine::TakeValue(const std::vector<std::string>& arguments, size_t* i,
+                                      std::string* value, bool (*valid)(const std::string&),
+                                      const char* expected)
+{
+    const std::string& option = arguments[*i];
+    if (*i + 1 == arguments.size())
+        return Fail(option + " needs a value");
+    *value = arguments[++*i];
+    if (!valid(*value))
+        return Fail(option + ": '" + *value + "' is not " + expected);
+    return B_OK;
 }
 
 status_t ViewerCommandLine::Fail(const std::string& error)

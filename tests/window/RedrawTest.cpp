@@ -32,6 +32,19 @@ const bigtime_t kFastestPulse = 50000;
 const int32 kTraceLeft = 4;
 const int32 kTraceTop = 4;
 
+// The first visible pop-up menu, once one shows.
+std::optional<kit::WindowInfo> ShownMenu(const kit::HeadlessDisplay* display)
+{
+    std::optional<kit::WindowInfo> menu;
+    WaitFor([&] {
+        for (const kit::WindowInfo& info : display->Windows())
+            if (info.style.popupMenu && info.visible)
+                menu = info;
+        return menu.has_value();
+    });
+    return menu;
+}
+
 class Redraw : public testing::Test {
 protected:
     void SetUp() override
@@ -306,13 +319,8 @@ TEST_F(Redraw, ModeMenuChoiceReachesTheProbe)
     // top of the probe set at (2, 100.5) in the statistics view at (3, 3).
     const kit::PixelRect frame = display->FindWindow(title)->frame;
     ASSERT_TRUE(display->Click(frame.left + 250, frame.top + 112));
-    std::optional<kit::WindowInfo> menu;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const kit::WindowInfo& info : display->Windows())
-            if (info.style.popupMenu && info.visible)
-                menu = info;
-        return menu.has_value();
-    })) << "the mode menu did not open";
+    const std::optional<kit::WindowInfo> menu = ShownMenu(display);
+    ASSERT_TRUE(menu.has_value()) << "the mode menu did not open";
     ASSERT_TRUE(display->Click(menu->frame.left + menu->frame.width / 2, menu->frame.top + 10));
 
     ASSERT_TRUE(WaitFor([&] {
@@ -433,13 +441,8 @@ ScaledShot ShowAtScale(const char* scale)
     // The mode field of the row, where a click at scale 1 finds it (see
     // ModeMenuChoiceReachesTheProbe), in this scale's pixels.
     EXPECT_TRUE(display->Click(info.frame.left + n * 250, info.frame.top + n * 112));
-    std::optional<kit::WindowInfo> menu;
-    EXPECT_TRUE(WaitFor([&] {
-        for (const kit::WindowInfo& each : display->Windows())
-            if (each.style.popupMenu && each.visible)
-                menu = each;
-        return menu.has_value();
-    })) << "the mode menu did not open";
+    const std::optional<kit::WindowInfo> menu = ShownMenu(display);
+    EXPECT_TRUE(menu.has_value()) << "the mode menu did not open";
     if (menu) {
         shot.menuWidth = menu->frame.width;
         display->Click(menu->frame.left + menu->frame.width / 2, menu->frame.top + n * 10);

@@ -185,28 +185,37 @@ private:
     BWindowDrag fDrag;
 };
 
+// At scale 2 the pointer's pixels are twice as many, and the window moves
+// by as many kit units.
 TEST(WindowDrag, TheWindowFollowsThePointerPastASmallWiggle)
 {
-    auto* window = new BWindow(BRect(500, 400, 599, 449), "dragged", B_NO_BORDER_WINDOW_LOOK,
-                               B_NORMAL_WINDOW_FEEL, 0);
-    window->AddChild(new Handle(window->Bounds()));
-    test::ShowAndWait(window);
-    auto frame = [&] { return Headless().FindWindow("dragged")->frame; };
+    for (const char* factor : {"1", "2"}) {
+        SCOPED_TRACE(factor);
+        test::ScopedScale scale(factor);
+        const int32 n = Headless().Scale().ToDevice(1);
+        auto* window = new BWindow(BRect(500, 400, 599, 449), "dragged", B_NO_BORDER_WINDOW_LOOK,
+                                   B_NORMAL_WINDOW_FEEL, 0);
+        window->AddChild(new Handle(window->Bounds()));
+        test::ShowAndWait(window);
+        auto frame = [&] { return Headless().FindWindow("dragged")->frame; };
 
-    Headless().Press(520, 420, B_PRIMARY_MOUSE_BUTTON);
-    Headless().MoveMouse(522, 421, B_PRIMARY_MOUSE_BUTTON); // a click that shook
-    Headless().MoveMouse(480, 460, B_PRIMARY_MOUSE_BUTTON);
-    EXPECT_TRUE(test::WaitUntil([&] { return frame().left == 460 && frame().top == 440; }));
-    Headless().MoveMouse(400, 300, B_PRIMARY_MOUSE_BUTTON);
-    EXPECT_TRUE(test::WaitUntil([&] { return frame().left == 380 && frame().top == 280; }));
-    Headless().Release(400, 300);
-    // Released, the window stays.
-    Headless().MoveMouse(600, 600);
-    window->Lock();
-    window->UpdateIfNeeded();
-    EXPECT_EQ(window->Frame().LeftTop(), BPoint(380, 280));
-    window->Unlock();
-    test::QuitWindow(window);
+        Headless().Press(520 * n, 420 * n, B_PRIMARY_MOUSE_BUTTON);
+        Headless().MoveMouse(522 * n, 421 * n, B_PRIMARY_MOUSE_BUTTON); // a click that shook
+        Headless().MoveMouse(480 * n, 460 * n, B_PRIMARY_MOUSE_BUTTON);
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return frame().left == 460 * n && frame().top == 440 * n; }));
+        Headless().MoveMouse(400 * n, 300 * n, B_PRIMARY_MOUSE_BUTTON);
+        EXPECT_TRUE(
+            test::WaitUntil([&] { return frame().left == 380 * n && frame().top == 280 * n; }));
+        Headless().Release(400 * n, 300 * n);
+        // Released, the window stays.
+        Headless().MoveMouse(600 * n, 600 * n);
+        window->Lock();
+        window->UpdateIfNeeded();
+        EXPECT_EQ(window->Frame().LeftTop(), BPoint(380, 280));
+        window->Unlock();
+        test::QuitWindow(window);
+    }
 }
 
 // A view that notes where presses reach it.
@@ -229,8 +238,8 @@ private:
 };
 
 // At a scale above 1 the display's pixels reach the views as the kit pixels
-// they lie in, and a dragged window follows the pointer in the kit's units.
-TEST(ScaledPointer, PressesLandInTheKitPixelAndDragsMoveByKitUnits)
+// they lie in.
+TEST(ScaledPointer, PressesLandInTheKitPixelTheyLieIn)
 {
     for (const char* factor : {"2", "1.5"}) {
         SCOPED_TRACE(factor);
@@ -253,22 +262,6 @@ TEST(ScaledPointer, PressesLandInTheKitPixelAndDragsMoveByKitUnits)
         EXPECT_EQ(log, (std::vector<std::string>{"a 99,50", "b 0,50"}));
         test::QuitWindow(window);
     }
-
-    test::ScopedScale scale("2");
-    auto* window = new BWindow(BRect(500, 400, 599, 449), "dragged", B_NO_BORDER_WINDOW_LOOK,
-                               B_NORMAL_WINDOW_FEEL, 0);
-    window->AddChild(new Handle(window->Bounds()));
-    test::ShowAndWait(window);
-    auto frame = [&] { return Headless().FindWindow("dragged")->frame; };
-    Headless().Press(1040, 840, B_PRIMARY_MOUSE_BUTTON);
-    Headless().MoveMouse(1044, 842, B_PRIMARY_MOUSE_BUTTON); // 2 kit pixels: still a click
-    Headless().MoveMouse(960, 920, B_PRIMARY_MOUSE_BUTTON);
-    EXPECT_TRUE(test::WaitUntil([&] { return frame().left == 920 && frame().top == 880; }));
-    Headless().Release(960, 920);
-    window->Lock();
-    EXPECT_EQ(window->Frame().LeftTop(), BPoint(460, 440));
-    window->Unlock();
-    test::QuitWindow(window);
 }
 
 // A looper that counts what it receives.

@@ -39,10 +39,17 @@ public:
 
     // The first display pixel of kit pixel p; also the display size of p
     // kit pixels counted from 0.
-    int32 ToDevice(int32 kitPixel) const { return int32(FloorDiv(int64(kitPixel) * fHalves, 2)); }
+    int32 ToDevice(int32 kitPixel) const
+    {
+        if (IsUnit())
+            return kitPixel;
+        return int32(FloorDiv(int64(kitPixel) * fHalves, 2));
+    }
     // The kit pixel that covers display pixel d.
     int32 ToKit(int32 devicePixel) const
     {
+        if (IsUnit())
+            return devicePixel;
         return int32(FloorDiv((int64(devicePixel) + 1) * 2 + fHalves - 1, fHalves) - 1);
     }
 

@@ -88,22 +88,28 @@ protected:
         return followed;
     }
 
+    std::optional<kit::WindowInfo> VisibleMenu() const
+    {
+        for (const kit::WindowInfo& info : display->Windows())
+            if (info.visible && info.style.popupMenu)
+                return info;
+        return std::nullopt;
+    }
+
     // The first visible pop-up menu.
     std::optional<kit::WindowInfo> OpenMenu()
     {
         std::optional<kit::WindowInfo> menu;
-        WaitFor([&] {
-            for (const kit::WindowInfo& info : display->Windows())
-                if (info.visible && info.style.popupMenu)
-                    menu = info;
-            return menu.has_value();
-        });
+        WaitFor([&] { return (menu = VisibleMenu()).has_value(); });
         return menu;
     }
 
     // Right click in the trace area, then a click on the menu's entry.
     void ChooseFromMenu(const kit::WindowInfo& window, int32 entry)
     {
+        // A menu opens at the pointer: the last one, still mapped under load,
+        // would take this press and be mistaken for the new one.
+        ASSERT_TRUE(WaitFor([&] { return !VisibleMenu().has_value(); })) << "a menu stayed open";
         const int32 x = window.frame.left + kTraceLeft + 40;
         const int32 y = window.frame.top + kTraceTop + 30;
         ASSERT_TRUE(display->Press(x, y, B_SECONDARY_MOUSE_BUTTON));

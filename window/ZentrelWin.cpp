@@ -129,8 +129,12 @@ void ZentrelWin::MessageReceived(BMessage* message)
         bool raise = false;
         if (Column().Holds(this) && message->FindPoint("where", &where) == B_OK) {
             MoveTo(where);
-            if (message->FindBool("raise", &raise) == B_OK && raise)
+            if (message->FindBool("raise", &raise) == B_OK && raise) {
                 Activate();
+                // Windows placed after it may have mapped before this move
+                // came: they go back on top of it.
+                RestackAbove();
+            }
         }
     } else {
         BWindow::MessageReceived(message);
@@ -169,12 +173,18 @@ void ZentrelWin::FollowPointer(const BMessage* message)
         raised = true;
     } else if (raised && exited) {
         raised = false;
-        // The application puts them back: it may lock windows, a window may not.
-        BMessage restack(RESTACK_ABOVE);
-        restack.AddPointer("window", this);
-        if (be_app != nullptr)
-            be_app->PostMessage(&restack);
+        RestackAbove();
     }
+}
+
+// The windows placed after this one go back on top of it. The application
+// does it: it may lock windows, a window may not.
+void ZentrelWin::RestackAbove()
+{
+    BMessage restack(RESTACK_ABOVE);
+    restack.AddPointer("window", this);
+    if (be_app != nullptr)
+        be_app->PostMessage(&restack);
 }
 
 // A pulse rate is clamped to the protocol's range and truncated to whole

@@ -47,6 +47,7 @@ private:
     // No taller than the room below the window's top (ColumnLayout::HeightLimit).
     void LimitHeight();
     void FollowPointer(const BMessage* message);
+    void RestackAbove();
     void ApplyPulseRate(BMessage* message);
     void ApplyPosition(BMessage* message);
 

@@ -121,10 +121,11 @@ bool TimeCodec::AppendEven(int64 since, int64 span, int32 n)
 
 void TimeCodec::AppendLine(int64 first, int64 delta, int32 n)
 {
-    int64 time = first;
-    for (; n > 0 && (count == 0 || last_delta != delta || time - last_time != delta); n--) {
-        Append(time);
-        time += delta;
+    uint64 time = uint64(first);
+    for (; n > 0 && (count == 0 || last_delta != delta || int64(time - uint64(last_time)) != delta);
+         n--) {
+        Append(int64(time));
+        time += uint64(delta);
     }
     if (n > 0)
         AppendSteady(delta, n);
@@ -138,10 +139,11 @@ int32 TimeCodec::AppendRising(const int64* run, int32 n)
             return j;
         j++;
         // The times after it that go on as steadily: never falling, as the
-        // difference is not negative.
+        // difference is not negative, up to the largest time.
         int32 steady = 0;
-        for (int64 next = last_time + last_delta;
-             last_delta >= 0 && j + steady < n && run[j + steady] == next; next += last_delta)
+        int64 next = last_time;
+        while (last_delta >= 0 && j + steady < n &&
+               !__builtin_add_overflow(next, last_delta, &next) && run[j + steady] == next)
             steady++;
         if (steady == 0)
             continue;

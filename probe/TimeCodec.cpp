@@ -105,7 +105,7 @@ bool TimeCodec::AppendEven(int64 since, int64 span, int32 n)
     // Every difference of differences is -1, 0 or 1 (three bits at most)
     // but for the first two times, and a coded time asks for room for the
     // longest code.
-    if (!Reserve(3 * kMaxCodeBits + 3 * int64(n), n))
+    if (!Reserve(3 * int64(kMaxCodeBits) + 3 * int64(n), n))
         return false;
     const int64 step = span / n;
     const int64 rest = span % n;

@@ -2,9 +2,10 @@
 // under a private Xvfb with the SDL display (and on the headless display).
 // First the rates at which it takes one-float and 1000-float messages from
 // one connection (while it holds no other window), then its CPU, read from
-// /proc, while it shows 10 windows of 3 probes at rest and while one of them
-// is fed 100 messages a second, and while a generator's 100 lines a second
-// come through zentrel-feed (both processes). Lines of figures per display.
+// /proc, while it shows 10 windows of 3 probes at rest (gone quiet) and
+// while one of them is fed 100 messages a second, and while a generator's
+// 100 lines a second come through zentrel-feed (both processes). Lines of
+// figures per display.
 // With --windows, instead: the resident memory of an idle viewer and what
 // every further 3-probe window adds to it, at 10, 100 and 1000 windows, and
 // how many threads it has then.
@@ -336,7 +337,9 @@ bool Run(const std::string& display, const std::vector<std::string>& environment
 
     if (!OpenWindows(viewer))
         return false;
-    std::this_thread::sleep_for(std::chrono::seconds(2)); // the first frames
+    // The first frames, and the windows going quiet 5 s after their last
+    // samples: at rest is after that change has been drawn.
+    std::this_thread::sleep_for(std::chrono::seconds(7));
     const Cost idle = Measure(viewer.pid, options.seconds, [](Clock::time_point until) {
         std::this_thread::sleep_until(until);
     });

@@ -158,9 +158,12 @@ std::string LabelText::Range(double minimum, double maximum, Notation* notation)
         *notation = form < kPlainForms ? Notation::Plain : Notation::Compact;
     if (!text.empty())
         return text;
-    // The shortest forms may round differing ends alike.
-    return apart && Form(minimum, kForms - 1) == Form(maximum, kForms - 1) ? kEllipsis
-                                                                           : Shortest(ends, 2);
+    if (!apart || Form(minimum, kForms - 1) != Form(maximum, kForms - 1))
+        return Shortest(ends, 2);
+    // The shortest forms round the ends alike, and no span fits: the low end
+    // and a span too fine to show, rather than nothing.
+    const std::string low = Form(std::min(minimum, maximum), kForms - 1) + " +" + kEllipsis;
+    return Fits(low) ? low : kEllipsis;
 }
 
 // All numbers step down together, each with its own suffix.

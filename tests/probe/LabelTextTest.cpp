@@ -75,7 +75,8 @@ TEST(LabelText, ValuesKeepTheirLeadingDigitAndSign)
 }
 
 // Ends that differ never read alike: a form that rounds them together is
-// passed over, and failing all forms the range is its low end and its span.
+// passed over, and failing all forms the range is its low end and its span
+// ("+…" when even the span does not fit).
 TEST(LabelText, RangeEndsThatDifferReadDifferently)
 {
     const RangeCase cases[] = {
@@ -83,10 +84,11 @@ TEST(LabelText, RangeEndsThatDifferReadDifferently)
         {11, 1012.8, 1013.2, "1012.8 +0.4"},   // "1013|1013" is no range
         {9, 1012.8, 1013.2, "1013 +0.4"},      //
         {11, 0.0003, 0.000304, "300\xc2\xb5|304\xc2\xb5"},
-        {9, 99999, 100001, "99999 +2"},      // "100k|100k" would hide the change
-        {9, 5, 5, "5|5"},                    // equal ends may read alike
-        {9, 7e5, 7e5, "700k|700k"},          //
-        {5, 1012.8, 1013.2, "\xe2\x80\xa6"}, // nothing fits whole
+        {9, 99999, 100001, "99999 +2"},              // "100k|100k" would hide the change
+        {9, 5, 5, "5|5"},                            // equal ends may read alike
+        {9, 7e5, 7e5, "700k|700k"},                  //
+        {8, 16470, 16470.0001, "16k +\xe2\x80\xa6"}, // no span fits: the low end
+        {4, 1012.8, 1013.2, "\xe2\x80\xa6"},         // nothing fits whole
     };
     ExpectRanges(cases);
 }

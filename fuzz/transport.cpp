@@ -1,7 +1,8 @@
 // libFuzzer target: the transport server's reading and delivery, through
 // real sockets. The input is a list of pieces, each sent on one of up to
 // four connections: [connection byte][length, 2 bytes little-endian][bytes].
-// So frames are split at any point and interleaved across connections.
+// So frames are split at any point and interleaved across connections, in
+// input order as far as each connection's socket takes them.
 // Every message that a connection's bytes hold before its first bad or
 // unfinished frame must be delivered, once, and nothing else; the budget
 // for unfinished frames is small so that its limit is reached too.
@@ -102,27 +103,58 @@ void Drain(kit::LooperPort& port, const kit::Deadline& deadline, Delivered& deli
     delivered.count += batch.size();
 }
 
-// Sends all the bytes unless the server has closed the connection (after a
-// bad frame). The server reads only while the queue is being taken from, so
-// a full socket is drained a round at a time; a socket that stays full for
-// the whole patience means the server stopped reading.
-void SendAll(int fd, const char* bytes, size_t size, kit::LooperPort& port, Delivered& delivered)
-{
-    const kit::Deadline patience = kit::Deadline::After(kPatience);
-    while (size > 0) {
-        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0 && (errno == EPIPE || errno == ECONNRESET))
-            return;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+// Each connection's bytes not yet sent, in order. A connection whose socket
+// is full is passed over for the others: the server may hold it until the
+// client with the turn finishes a large frame, whose rest can come later in
+// the input. Nothing sent on any connection for the whole patience means the
+// server stopped reading.
+struct Senders {
+    std::vector<int> fds;
+    std::vector<std::string> pending;
+
+    // Sends what each socket takes now; whether any byte went.
+    bool SendWhatFits()
+    {
+        bool progress = false;
+        for (size_t c = 0; c < fds.size(); c++) {
+            while (!pending[c].empty()) {
+                const ssize_t sent =
+                    send(fds[c], pending[c].data(), pending[c].size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (sent < 0 && (errno == EPIPE || errno == ECONNRESET)) {
+                    pending[c].clear(); // closed after a bad frame
+                    break;
+                }
+                if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    break;
+                Check(sent > 0);
+                pending[c].erase(0, size_t(sent));
+                progress = true;
+            }
+        }
+        return progress;
+    }
+
+    bool Empty() const
+    {
+        return std::all_of(pending.begin(), pending.end(),
+                           [](const std::string& bytes) { return bytes.empty(); });
+    }
+
+    // The server reads only while the queue is being taken from, so full
+    // sockets are drained a round at a time.
+    void SendAll(kit::LooperPort& port, Delivered& delivered)
+    {
+        kit::Deadline patience = kit::Deadline::After(kPatience);
+        while (!Empty()) {
+            if (SendWhatFits()) {
+                patience = kit::Deadline::After(kPatience);
+                continue;
+            }
             Check(!patience.HasPassed());
             Drain(port, kit::Deadline::After(10000), delivered);
-            continue;
         }
-        Check(sent > 0);
-        bytes += sent;
-        size -= size_t(sent);
     }
-}
+};
 
 // Takes delivered messages off the queue until `count` have come.
 void Collect(kit::LooperPort& port, size_t count, Delivered& delivered)
@@ -137,9 +169,10 @@ void Collect(kit::LooperPort& port, size_t count, Delivered& delivered)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Harness* harness = new Harness();
-    std::vector<int> fds;
+    Senders senders;
     for (size_t i = 0; i < kConnections; i++)
-        fds.push_back(harness->Connect());
+        senders.fds.push_back(harness->Connect());
+    senders.pending.resize(kConnections);
     std::vector<std::string> streams(kConnections);
     Delivered delivered;
     const char* bytes = reinterpret_cast<const char*>(data);
@@ -148,11 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t length = uint8_t(bytes[at + 1]) | size_t(uint8_t(bytes[at + 2])) << 8;
         at += 3;
         length = std::min(length, size - at);
-        SendAll(fds[connection], bytes + at, length, *harness->port, delivered);
+        senders.pending[connection].append(bytes + at, length);
+        senders.SendWhatFits();
         streams[connection].append(bytes + at, length);
         at += length;
     }
-    for (int fd : fds)
+    senders.SendAll(*harness->port, delivered);
+    for (int fd : senders.fds)
         close(fd);
 
     std::map<std::string, int> expected;

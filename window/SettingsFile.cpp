@@ -383,6 +383,7 @@ bool SettingsFile::Read(const std::string& path, Contents* contents, std::string
         return true;
     struct stat info;
     std::string text;
+    bool whole = false; // the text was read, all of it
     if (fd < 0 || fstat(fd, &info) != 0) {
         *problem = std::strerror(errno);
     } else if (!S_ISREG(info.st_mode)) {
@@ -391,10 +392,12 @@ bool SettingsFile::Read(const std::string& path, Contents* contents, std::string
         *problem = "larger than " + std::to_string(kLargestFile >> 20) + " MiB";
     } else if (!WholeFile::Read(fd, kLargestFile, &text)) {
         *problem = errno != 0 ? std::strerror(errno) : "it grew while it was read";
+    } else {
+        whole = true;
     }
     if (fd >= 0)
         close(fd);
-    if (!problem->empty())
+    if (!whole)
         return false;
     *contents = Parse(text);
     return true;

@@ -51,13 +51,12 @@ RememberedWindow* SettingsStore::Front(const std::string& id)
     return &order.front();
 }
 
-bool SettingsStore::DropIfEmpty()
+void SettingsStore::DropIfEmpty()
 {
     if (!order.empty() && order.front().Empty()) {
         by_id.erase(order.front().id);
         order.pop_front();
     }
-    return true;
 }
 
 bool SettingsStore::SetPlace(const std::string& id, float x, float y)
@@ -81,7 +80,8 @@ bool SettingsStore::SetScale(const std::string& id, int32 scale)
     if (window == nullptr)
         return false;
     window->scale = scale;
-    return DropIfEmpty();
+    DropIfEmpty();
+    return true;
 }
 
 bool SettingsStore::SetMode(const std::string& id, const std::string& probe, uint32 mode)
@@ -102,7 +102,8 @@ bool SettingsStore::SetMode(const std::string& id, const std::string& probe, uin
         found->second = mode;
     else if (mode != MODE_SCROLL && modes.size() < SettingsFile::kMostModes)
         modes.emplace_back(probe, mode);
-    return DropIfEmpty();
+    DropIfEmpty();
+    return true;
 }
 
 std::vector<RememberedWindow> SettingsStore::Windows() const

@@ -39,9 +39,9 @@ private:
     // The window of `id`, first in the order, made when missing; null when
     // the id is too long to remember.
     RememberedWindow* Front(const std::string& id);
-    // Drops the first window if it holds nothing; true either way. A change
-    // back to the default makes no window for an id not remembered.
-    bool DropIfEmpty();
+    // Drops the first window if it holds nothing. A change back to the
+    // default makes no window for an id not remembered.
+    void DropIfEmpty();
 
     size_t most_ids;
     std::list<RememberedWindow> order; // the most recently seen first

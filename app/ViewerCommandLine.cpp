@@ -69,15 +69,14 @@ status_t ViewerCommandLine::Parse(const std::vector<std::string>& arguments)
         } else if (argument == "--max-windows" || argument == "--max-probes") {
             const bool windows = argument == "--max-windows";
             const long most = windows ? kMostWindows : kMostProbes;
-            if (i + 1 == arguments.size())
-                return Fail(argument + " needs a value");
-            const std::string& value = arguments[++i];
-            if (!IsCount(value, most, windows ? &max_windows : &max_probes))
-                return Fail(std::string(argument)
-                                .append(": '")
-                                .append(value)
-                                .append("' is not a whole number from 1 to ")
-                                .append(std::to_string(most)));
+            int32* count = windows ? &max_windows : &max_probes;
+            const std::string expected = "a whole number from 1 to " + std::to_string(most);
+            std::string value;
+            if (TakeValue(
+                    arguments, &i, &value,
+                    [&](const std::string& text) { return IsCount(text, most, count); },
+                    expected.c_str()) != B_OK)
+                return B_BAD_VALUE;
         } else {
             return Fail(argument.starts_with("-") ? "unknown option " + argument
                                                   : "unexpected argument '" + argument + "'");
@@ -97,7 +96,8 @@ void ViewerCommandLine::Apply() const
 }
 
 status_t ViewerCommandLine::TakeValue(const std::vector<std::string>& arguments, size_t* i,
-                                      std::string* value, bool (*valid)(const std::string&),
+                                      std::string* value,
+                                      const std::function<bool(const std::string&)>& valid,
                                       const char* expected)
 {
     const std::string& option = arguments[*i];

@@ -13,6 +13,7 @@
 
 #include <SupportDefs.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,7 @@ private:
     // The value after the option at arguments[*i], which *i then names; a
     // failure unless it is there and valid (`expected` says what it should be).
     status_t TakeValue(const std::vector<std::string>& arguments, size_t* i, std::string* value,
-                       bool (*valid)(const std::string&), const char* expected);
+                       const std::function<bool(const std::string&)>& valid, const char* expected);
     status_t Fail(const std::string& error);
 
     bool help = false;

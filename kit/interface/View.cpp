@@ -38,14 +38,15 @@ float EdgeShift(uint32 rule, uint32 farSide, float delta)
     return 0;
 }
 
-// Whether a view of that resizing mode moves or grows with its parent.
+// Whether a view of that resizing mode moves or grows with its parent: one
+// of its edges shifts when the parent grows.
 bool FollowsParent(uint32 mode)
 {
-    const auto far = [](uint32 rule, uint32 farSide) {
-        return rule == farSide || rule == kFollowCentre;
+    const auto follows = [](uint32 rule, uint32 farSide) {
+        return EdgeShift(rule, farSide, 1) != 0;
     };
-    return far((mode >> 12) & 0xf, kFollowBottom) || far((mode >> 8) & 0xf, kFollowRight) ||
-           far((mode >> 4) & 0xf, kFollowBottom) || far(mode & 0xf, kFollowRight);
+    return follows((mode >> 12) & 0xf, kFollowBottom) || follows((mode >> 8) & 0xf, kFollowRight) ||
+           follows((mode >> 4) & 0xf, kFollowBottom) || follows(mode & 0xf, kFollowRight);
 }
 
 kit::IntPoint ToPixel(BPoint point, BPoint origin)

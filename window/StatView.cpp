@@ -16,13 +16,13 @@
 #include <Messenger.h>
 #include <Window.h>
 
+#include <cmath>
+
 namespace {
 
 const uint32 kQuietCheck = 'zqui';
 
 } // namespace
-
-#include <cmath>
 
 StatView::StatView(BRect frame, const char* name)
     : BView(frame, name, B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_PULSE_NEEDED)

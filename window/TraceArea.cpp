@@ -172,12 +172,16 @@ void TraceArea::ShowReadout()
     showing = true;
 }
 
-std::string TraceArea::QuietText(const Probe& probe)
+// A probe's readout line: its name, what its trace shows, and how long it
+// has been quiet.
+ReadoutView::Line TraceArea::ProbeLine(const Probe& probe, const char* shown)
 {
-    if (!probe.Quiet())
-        return "";
-    return " \u00b7 quiet for " +
-           ClockText::Duration(ViewerClock::Now() - probe.Samples().LastArrival());
+    std::string text = std::string(probe.Name()) + ": " + shown;
+    if (probe.Quiet()) {
+        text += " \u00b7 quiet for " +
+                ClockText::Duration(ViewerClock::Now() - probe.Samples().LastArrival());
+    }
+    return {probe.Color(), std::move(text)};
 }
 
 // Each shown probe's sample in the pointer's column; `time`: the newest of
@@ -194,8 +198,7 @@ std::vector<ReadoutView::Line> TraceArea::LiveLines(int64* time)
             continue;
         char text[64];
         snprintf(text, sizeof text, "%.5g", double(value));
-        lines.push_back(
-            {probe->Color(), std::string(probe->Name()) + ": " + text + QuietText(*probe)});
+        lines.push_back(ProbeLine(*probe, text));
         *time = std::max(*time, probe->Samples().Times().At(probe->ShownIndex(point, points)));
     }
     return lines;
@@ -218,8 +221,7 @@ std::vector<ReadoutView::Line> TraceArea::TimeLines(int64* time)
             snprintf(text, sizeof text, "%.5g", double(low));
         else
             snprintf(text, sizeof text, "%.5g..%.5g", double(low), double(high));
-        lines.push_back(
-            {probe->Color(), std::string(probe->Name()) + ": " + text + QuietText(*probe)});
+        lines.push_back(ProbeLine(*probe, text));
     }
     return lines;
 }

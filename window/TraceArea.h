@@ -51,7 +51,7 @@ private:
     void ShowReadout();
     std::vector<ReadoutView::Line> LiveLines(int64* time);
     std::vector<ReadoutView::Line> TimeLines(int64* time);
-    static std::string QuietText(const Probe& probe);
+    static ReadoutView::Line ProbeLine(const Probe& probe, const char* shown);
     void Wheel(BMessage* message);
     void HideReadout();
     void RestartTimer();

@@ -9,12 +9,15 @@
 // With --windows, instead: the resident memory of an idle viewer and what
 // every further 3-probe window adds to it, at 10, 100 and 1000 windows, and
 // how many threads it has then.
+// Last, the same wake-ups as the fed pipeline's with no work in them: the
+// least the fed figures can be on this machine.
 //
 //   bench_viewer_cost [--seconds N] [--display sdl|headless|both] [--threads]
 //                     [--windows]
 #include "MessageCodes.h"
 #include "ProcessUse.h"
 #include "TemporaryDirectory.h"
+#include "WakeFloor.h"
 #include "XvfbServer.h"
 #include "ZentrelApp.h"
 
@@ -437,6 +440,12 @@ int main(int argc, char** argv)
         ok = (options.windows ? RunWindows("headless", environment)
                               : Run("headless", environment, options)) &&
              ok;
+    }
+    if (!options.windows) {
+        const WakeFloor floor = MeasureWakeFloor(options.seconds);
+        std::printf("no work, same wake-ups: reading 100 lines/s %.3f %% + receiving 33 "
+                    "batches/s %.3f %% = %.3f %%\n",
+                    floor.reader, floor.receiver, floor.reader + floor.receiver);
     }
     return ok ? 0 : 1;
 }

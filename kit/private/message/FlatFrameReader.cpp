@@ -2,6 +2,11 @@
 
 #include "kit/private/message/FlatFrame.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 namespace kit {
 
 namespace {
@@ -11,17 +16,53 @@ const size_t kKeptCapacity = size_t(1) << 20;
 
 } // namespace
 
+FlatFrameReader::~FlatFrameReader()
+{
+    Free();
+}
+
 void FlatFrameReader::Feed(const void* bytes, size_t size)
 {
     if (fError != B_OK || size == 0)
         return;
-    // Drop the consumed prefix before it outgrows what is still pending.
+    std::memcpy(Space(size), bytes, size);
+    Fed(size);
+}
+
+char* FlatFrameReader::Space(size_t size)
+{
+    MakeRoom(size);
+    return fData + fSize;
+}
+
+void FlatFrameReader::Fed(size_t count)
+{
+    if (fError == B_OK)
+        fSize += std::min(count, Spare());
+}
+
+// Drops the consumed prefix before it outgrows what is still pending, then
+// grows the buffer to hold `size` more bytes: at least twice over, so that
+// a frame fed in small pieces is moved a few times only, but not past the
+// end of the frame begun once its prefix is in.
+void FlatFrameReader::MakeRoom(size_t size)
+{
     if (fStart > 0 && fStart >= Buffered()) {
-        fBuffer.erase(fBuffer.begin(), fBuffer.begin() + ptrdiff_t(fStart));
+        std::memmove(fData, fData + fStart, Buffered());
+        fSize -= fStart;
         fStart = 0;
     }
-    const char* chars = static_cast<const char*>(bytes);
-    fBuffer.insert(fBuffer.end(), chars, chars + size);
+    const size_t needed = fSize + size;
+    if (needed <= fCapacity)
+        return;
+    size_t grown = std::max(needed, 2 * fCapacity);
+    if (const size_t frame = FrameSize(); frame > 0)
+        grown = std::min(grown, std::max(needed, fStart + frame));
+    void* moved = std::realloc(fData, grown);
+    if (moved == nullptr)
+        throw std::bad_alloc();
+    fData = static_cast<char*>(moved);
+    fCapacity = grown;
 }
 
 status_t FlatFrameReader::Next(BMessage* message)
@@ -29,16 +70,15 @@ status_t FlatFrameReader::Next(BMessage* message)
     if (fError != B_OK)
         return fError;
     size_t consumed;
-    status_t status = FlatFrame::Decode(fBuffer.data() + fStart, Buffered(), message, &consumed);
+    status_t status = FlatFrame::Decode(fData + fStart, Buffered(), message, &consumed);
     if (status == B_BAD_DATA) {
         fError = status;
-        fBuffer.clear();
-        fStart = 0;
+        Free();
         return status;
     }
     fStart += consumed;
-    if (fStart == fBuffer.size())
-        Drained();
+    if (consumed > 0 && fStart == fSize)
+        Drained(consumed);
     return status;
 }
 
@@ -47,16 +87,34 @@ size_t FlatFrameReader::FrameSize() const
     const size_t kPrefix = sizeof(uint32);
     if (Buffered() < kPrefix)
         return 0;
-    return kPrefix + FlatFrame::ReadLength(fBuffer.data() + fStart);
+    return kPrefix + FlatFrame::ReadLength(fData + fStart);
 }
 
-void FlatFrameReader::Drained()
+bool FlatFrameReader::KeepsLarge() const
+{
+    return Buffered() == 0 && fCapacity > kKeptCapacity;
+}
+
+void FlatFrameReader::Release()
+{
+    if (KeepsLarge())
+        Free();
+}
+
+// Every frame is taken out; `lastFrame` is the size of the last.
+void FlatFrameReader::Drained(size_t lastFrame)
 {
     fStart = 0;
-    if (fBuffer.capacity() > kKeptCapacity)
-        std::vector<char>().swap(fBuffer);
-    else
-        fBuffer.clear();
+    fSize = 0;
+    if (lastFrame <= kKeptCapacity)
+        Release();
+}
+
+void FlatFrameReader::Free()
+{
+    std::free(fData);
+    fData = nullptr;
+    fSize = fCapacity = fStart = 0;
 }
 
 } // namespace kit

@@ -28,6 +28,8 @@ const uint32_t kReadable = EPOLLIN;
 // The longest wait while the kernel would not watch the wake-up descriptor:
 // posts are then seen this late at most.
 const int kUnwatchedWakeMs = 10;
+// How long a large buffer is kept, after a large frame, for the next.
+const bigtime_t kLargeBufferHold = 20000;
 
 } // namespace
 
@@ -46,6 +48,15 @@ struct TransportServer::Client {
     // Inside a frame that one read cannot finish: a frame no larger than a
     // read holds no more than the read itself.
     bool InsideLargeFrame() const { return frames.FrameSize() > TransportServer::kReadSize; }
+    // The bytes of a large frame begun that are still to come; 0 outside one.
+    size_t RestOfLargeFrame() const
+    {
+        return InsideLargeFrame() && frames.FrameSize() > frames.Buffered()
+                   ? frames.FrameSize() - frames.Buffered()
+                   : 0;
+    }
+    // Counts in the budget: inside a frame, or keeping a large buffer for the next.
+    bool HoldsFrameMemory() const { return InsideFrame() || frames.KeepsLarge(); }
     // Bytes the kernel holds for this client, not read yet.
     bool HasUnread() const
     {
@@ -201,7 +212,7 @@ int TransportServer::WatchSet(bigtime_t now)
 {
     size_t held = 0;
     for (const auto& client : fClients) {
-        if (client->InsideFrame())
+        if (client->HoldsFrameMemory())
             held += client->frames.Held();
     }
     const bool spent = held >= fLimits.frameBudget;
@@ -228,6 +239,8 @@ int TransportServer::WatchSet(bigtime_t now)
         Watch(client->fd, client->Tag(), reads ? kReadable : 0, client->watched);
         if (client->InsideFrame() && !client->backlog)
             wakeAt = std::min(wakeAt, client->lastArrival + fLimits.stallTimeout);
+        if (client->frames.KeepsLarge())
+            wakeAt = std::min(wakeAt, client->lastArrival + kLargeBufferHold);
     }
     if (wakeAt == B_INFINITE_TIMEOUT)
         return -1;
@@ -262,6 +275,8 @@ void TransportServer::Watch(int fd, uint64_t tag, uint32_t events, uint32_t& wat
 void TransportServer::CloseStalled(bigtime_t now)
 {
     for (const auto& client : fClients) {
+        if (now - client->lastArrival >= kLargeBufferHold)
+            client->frames.Release();
         if (!client->InsideFrame())
             continue;
         if (client->backlog || (client->held && client->HasUnread()))
@@ -307,16 +322,27 @@ void TransportServer::Accept()
     }
 }
 
+// A large frame is read in place, up to its end, as is any read the
+// client's buffer has room for; other reads go through the shared chunk, so
+// that a client of small frames holds no more than it was sent.
 bool TransportServer::Read(Client& client, size_t limit, Arrivals& arrived)
 {
-    fChunk.resize(kReadSize);
-    const ssize_t count = recv(client.fd, fChunk.data(), fChunk.size(), 0);
+    const size_t rest = client.RestOfLargeFrame();
+    const size_t size = rest > 0 ? std::min(rest, kReadSize) : kReadSize;
+    const bool inPlace = rest > 0 || client.frames.Spare() >= size;
+    if (!inPlace)
+        fChunk.resize(size);
+    const ssize_t count =
+        recv(client.fd, inPlace ? client.frames.Space(size) : fChunk.data(), size, 0);
     if (count < 0)
         return errno == EAGAIN || errno == EINTR;
     if (count == 0)
         return false; // the client is gone; an unfinished frame goes with it
     client.lastArrival = system_time();
-    client.frames.Feed(fChunk.data(), size_t(count));
+    if (inPlace)
+        client.frames.Fed(size_t(count));
+    else
+        client.frames.Feed(fChunk.data(), size_t(count));
     return Decode(client, limit, arrived);
 }
 

@@ -16,7 +16,9 @@
 // it, connections inside a frame that one read cannot finish are read no
 // further until memory frees (those without one, or inside a smaller one,
 // are still read), except one, the first to send, which is read on until
-// its frame finishes. Memory stays within the budget, one
+// its frame finishes. A client's buffer, once it has held a large frame, is
+// kept for a next one while the client goes on sending, and counts in the
+// budget meanwhile. Memory stays within the budget, one
 // read for each client and one frame. A connection that sends nothing for a
 // while inside a frame is closed. When accepting fails for want of
 // descriptors or memory, accepting pauses (see AcceptBackoff).

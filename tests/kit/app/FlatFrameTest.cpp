@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +68,55 @@ TEST(FlatFrame, DecodesFramesSplitAtEveryByte)
         whats.insert(whats.end(), got.begin(), got.end());
     }
     EXPECT_EQ(whats, expected);
+}
+
+TEST(FlatFrame, ReadsInPlaceInPiecesOfAnySize)
+{
+    const std::vector<char> stream = ThreeFrames();
+    for (size_t piece : {size_t(1), size_t(7), stream.size()}) {
+        FlatFrameReader reader;
+        std::vector<uint32> whats;
+        for (size_t at = 0; at < stream.size(); at += piece) {
+            const size_t size = std::min(piece, stream.size() - at);
+            std::copy_n(stream.data() + at, size, reader.Space(size + 3));
+            reader.Fed(size);
+            std::vector<uint32> got = DrainWhats(reader);
+            whats.insert(whats.end(), got.begin(), got.end());
+        }
+        EXPECT_EQ(whats, (std::vector<uint32>{'stat', 'none', 'stat'})) << "pieces of " << piece;
+        EXPECT_EQ(reader.Buffered(), 0u);
+    }
+}
+
+// A buffer that held a large frame stays for the next large one, and goes
+// after a small one or when released.
+TEST(FlatFrame, ALargeBufferIsKeptForTheNextLargeFrameOnly)
+{
+    BMessage large('larg');
+    large.AddData("samples", B_RAW_TYPE, std::string(size_t(3) << 20, 'x').data(), 3 << 20);
+    std::vector<char> largeFrame, smallFrame;
+    ASSERT_EQ(FlatFrame::Append(large, &largeFrame), B_OK);
+    ASSERT_EQ(FlatFrame::Append(Stat("a", 1), &smallFrame), B_OK);
+
+    FlatFrameReader reader;
+    reader.Feed(largeFrame.data(), largeFrame.size());
+    EXPECT_EQ(DrainWhats(reader), std::vector<uint32>{'larg'});
+    EXPECT_TRUE(reader.KeepsLarge());
+    const size_t held = reader.Held();
+    EXPECT_GE(held, largeFrame.size());
+    reader.Feed(largeFrame.data(), largeFrame.size());
+    EXPECT_EQ(DrainWhats(reader), std::vector<uint32>{'larg'});
+    EXPECT_EQ(reader.Held(), held);
+
+    reader.Feed(smallFrame.data(), smallFrame.size());
+    EXPECT_FALSE(reader.KeepsLarge());
+    EXPECT_EQ(DrainWhats(reader), std::vector<uint32>{'stat'});
+    EXPECT_EQ(reader.Held(), 0u);
+
+    reader.Feed(largeFrame.data(), largeFrame.size());
+    EXPECT_EQ(DrainWhats(reader), std::vector<uint32>{'larg'});
+    reader.Release();
+    EXPECT_EQ(reader.Held(), 0u);
 }
 
 TEST(FlatFrame, RefusesLengthsOutOfBoundsBeforeTheBodyArrives)

@@ -12,8 +12,16 @@ Series::Series(int32 initialCapacity)
     GrowBuffer(0);
 }
 
+namespace {
+
+// Runs of fewer samples leave the pages to fault as they are written.
+const int32 kWarmedRun = 1 << 16;
+
+} // namespace
+
 Series::~Series()
 {
+    const auto held = warmer.Hold();
     free(values);
 }
 
@@ -27,6 +35,7 @@ void Series::AddRun(const float* run, int32 n, int64 arrival)
     if (!times.AppendEven(since, span, n))
         return;
     StoreValues(run, n);
+    WarmAhead(n);
 }
 
 void Series::AddRun(const float* run, int32 n, const int64* runTimes)
@@ -34,7 +43,15 @@ void Series::AddRun(const float* run, int32 n, const int64* runTimes)
     n = Room(n);
     if (n <= 0)
         return;
-    StoreValues(run, times.AppendRising(runTimes, n));
+    n = times.AppendRising(runTimes, n);
+    StoreValues(run, n);
+    WarmAhead(n);
+}
+
+void Series::WarmAhead(int32 n)
+{
+    if (n >= kWarmedRun && values != nullptr)
+        warmer.Warm(values + count, size_t(std::min(n, capacity - count)) * sizeof(float));
 }
 
 // When the buffer cannot grow to hold them all, as many as it holds.
@@ -77,6 +94,7 @@ bool Series::GrowBuffer(int32 needed)
     }
     if (!envelope.Reserve(wanted))
         return false;
+    const auto held = warmer.Hold();
     void* grown = realloc(values, size_t(wanted) * sizeof(float));
     if (grown == nullptr)
         return false;

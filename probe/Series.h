@@ -9,11 +9,14 @@
 // times never fall: one earlier than the last is stored as the last.
 //
 // Samples are never removed or changed; the series only grows. It has no
-// lock of its own: its probe's window lock covers it.
+// lock of its own: its probe's window lock covers it. After a large run the
+// pages the next run of that size would fill are faulted in beforehand, on
+// another thread (PageWarmer).
 #ifndef ZENTREL_SERIES_H
 #define ZENTREL_SERIES_H
 
 #include "Envelope.h"
+#include "PageWarmer.h"
 #include "TimeCodec.h"
 
 #include <SupportDefs.h>
@@ -91,6 +94,8 @@ private:
     int32 Room(int32 n);
     // Stores n samples whose times are stored already.
     void StoreValues(const float* run, int32 n);
+    // After a run of n samples: warms the room for another as large.
+    void WarmAhead(int32 n);
 
     float* values = nullptr;
     int32 capacity;
@@ -100,6 +105,7 @@ private:
     bool range_changed = false;
     TimeCodec times;
     Envelope envelope;
+    PageWarmer warmer; // the buffer's pages ahead of the samples
 
     // The intervals between the last runs, oldest overwritten first.
     static constexpr int32 kIntervals = 32;

@@ -1,10 +1,12 @@
 // The one boundary between the kit and the world of pixels and input.
 //
-// A Display owns native windows. The kit's windows render into their own
-// backing stores and hand finished pixels over with Present; the Display
-// delivers mouse (buttons, moves, wheels) and close events to each window's EventSink. All calls
-// are thread-safe; no Display code ever takes a looper's lock, and an EventSink is called on the
-// Display's own thread (SDL) or on the caller's (headless).
+// A Display owns native windows and their pixels: one picture per window,
+// which the kit's window draws into while the Display lends it (LockPixels)
+// and the Display puts on the screen. The Display delivers mouse (buttons,
+// moves, wheels) and close events to each window's EventSink. All calls
+// are thread-safe; no Display code ever takes a looper's lock, and an
+// EventSink is called on the Display's own thread (SDL) or on the caller's
+// (headless).
 //
 // Pixels are 32-bit 0xAARRGGBB words (B_RGB32 as the kit stores it), rows top
 // to bottom. Geometry is in the display's own whole pixels, which are the
@@ -21,6 +23,7 @@
 
 #include <SupportDefs.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -91,6 +94,15 @@ public:
 
 typedef int32 NativeWindowId; // 0 is no window
 
+// A window's pixels where the Display keeps them: width x height words,
+// rows `stride` words apart; null for an unknown window.
+struct PixelBuffer {
+    uint32* pixels = nullptr;
+    int32 width = 0;
+    int32 height = 0;
+    int32 stride = 0;
+};
+
 // A 32-bit picture for window icons.
 struct IconImage {
     int32 width = 0;
@@ -128,6 +140,8 @@ public:
     virtual void DestroyWindow(NativeWindowId id) = 0;
     virtual void SetTitle(NativeWindowId id, const std::string& title) = 0;
     virtual void MoveWindow(NativeWindowId id, int32 left, int32 top) = 0;
+    // The window's pixels keep what fits, white beyond; lent pixels stay
+    // lent and move (LockPixels tells their new place).
     virtual void ResizeWindow(NativeWindowId id, int32 width, int32 height) = 0;
     virtual void ShowWindow(NativeWindowId id) = 0;
     virtual void HideWindow(NativeWindowId id) = 0;
@@ -136,10 +150,23 @@ public:
     virtual void RaiseWindow(NativeWindowId id) = 0;
     virtual void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) = 0;
 
+    // Lends the window's pixels to draw into until UnlockPixels. Meanwhile
+    // the Display puts none of them on the screen and reads none, so that a
+    // drawing pass is seen whole or not at all: a flush, an expose or a read
+    // of a test API waits for UnlockPixels (the Display's own thread never
+    // waits: it comes back), and a LockPixels after such a turn was asked
+    // for waits until it is done. Locking pixels already lent only tells
+    // where they are now. A window's pixels are locked and unlocked, and the
+    // window destroyed, by one owner at a time (the kit's window does all
+    // three under its looper's lock).
+    virtual PixelBuffer LockPixels(NativeWindowId id) = 0;
+    // Ends the loan; `drawn` (window pixels; may be empty) is put on the
+    // screen.
+    virtual void UnlockPixels(NativeWindowId id, const PixelRect& drawn) = 0;
     // Copies `area` (window pixels) of a width x height picture whose rows
-    // are `stride` words apart; the Display keeps its own copy.
-    virtual void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
-                         int32 stride, const PixelRect& area) = 0;
+    // are `stride` words apart into the window's pixels, and shows it.
+    void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
+                 const PixelRect& area);
 
     // Measures and renders the kit's text for this display.
     virtual TextEngine& Text() = 0;
@@ -154,6 +181,28 @@ protected:
 private:
     std::atomic<PixelScale> fScale{PixelScale()};
 };
+
+inline void Display::Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
+                             int32 stride, const PixelRect& area)
+{
+    if (pixels == nullptr || stride < width)
+        return;
+    const PixelBuffer buffer = LockPixels(id);
+    if (buffer.pixels == nullptr)
+        return;
+    const int64 left = std::max<int64>(area.left, 0);
+    const int64 top = std::max<int64>(area.top, 0);
+    const int64 right = std::min<int64>({int64(area.left) + area.width, width, buffer.width});
+    const int64 bottom = std::min<int64>({int64(area.top) + area.height, height, buffer.height});
+    PixelRect copied;
+    if (left < right && top < bottom) {
+        for (int64 y = top; y < bottom; y++)
+            std::copy_n(pixels + y * stride + left, right - left,
+                        buffer.pixels + y * buffer.stride + left);
+        copied = {int32(left), int32(top), int32(right - left), int32(bottom - top)};
+    }
+    UnlockPixels(id, copied);
+}
 
 } // namespace kit
 

@@ -475,11 +475,12 @@ void BView::_Update(const kit::PixelBox& area)
     std::optional<DrawContext> context = _Context();
     if (context) {
         kit::PixelBox box = context->clip & area;
-        if (!box.IsEmpty() && fViewColor != B_TRANSPARENT_COLOR) {
+        if (!box.IsEmpty() && fViewColor != B_TRANSPARENT_COLOR && context->canvas->Borrow()) {
             kit::Rasterizer rasterizer(context->canvas->GetSurface(), box);
             rasterizer.SetColors(fViewColor, fViewColor, B_SOLID_HIGH);
             rasterizer.FillBoxAround(box, _FilledByChildren(box));
             context->canvas->AddChanged(rasterizer.Touched());
+            context->canvas->DoneWithPixels();
         }
         if (!box.IsEmpty() && (fFlags & B_WILL_DRAW) != 0) {
             BPoint origin = context->origin;
@@ -596,12 +597,13 @@ std::optional<BView::DrawContext> BView::_Context() const
 void BView::_Draw(pattern fill, const std::function<void(kit::Rasterizer&, BPoint)>& operation)
 {
     std::optional<DrawContext> context = _Context();
-    if (!context)
+    if (!context || !context->canvas->Borrow())
         return;
     kit::Rasterizer rasterizer(context->canvas->GetSurface(), context->clip);
     rasterizer.SetColors(fHighColor, fLowColor, fill);
     operation(rasterizer, context->origin);
     context->canvas->AddChanged(rasterizer.Touched());
+    context->canvas->DoneWithPixels();
 }
 
 void BView::MovePenTo(BPoint where)

@@ -7,8 +7,8 @@
 // fractional coordinate is turned into a pixel by one rule, floor(v + 0.5),
 // applied once the coordinate is in the window's (or bitmap's) own system.
 //
-// Drawing happens at once, into the window's backing store or the bitmap's
-// pixels, clipped to the view's visible area: its bounds within the bounds of
+// Drawing happens at once, into the window's pixels (which the display
+// lends it) or the bitmap's, clipped to the view's visible area: its bounds within the bounds of
 // every ancestor (and, during an update, the area being updated). Lines and
 // outlines are one pixel wide and not antialiased. In a window every pixel is
 // the display's scale wide and high: lines and fills are drawn in blocks,

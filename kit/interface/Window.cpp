@@ -156,9 +156,12 @@ void BWindow::_CreateNative()
     style.popupMenu = fFeel == kit::kMenuWindowFeel;
     kit::Display& display = kit::Display::Get();
     fNativeId = display.CreateWindow(fTitle, ToPixelRect(fFrame), style, fSink.get());
+    fCanvas->SetWindow(fNativeId);
     fScreen = BScreen(this).Frame();
     _GiveIcons();
+    // What was drawn before had nowhere to go.
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
+    _Invalidate(Bounds());
 }
 
 // The application's B_CMAP8 icons, expanded through the palette; index 255
@@ -187,6 +190,7 @@ void BWindow::_DestroyNative()
 {
     if (fNativeId == 0)
         return;
+    fCanvas->SetWindow(0);
     kit::Display::Get().DestroyWindow(fNativeId);
     fNativeId = 0;
 }
@@ -265,12 +269,12 @@ void BWindow::_SetFrame(BRect frame)
 void BWindow::FrameMoved(BPoint) {}
 void BWindow::FrameResized(float, float) {}
 
+// The display keeps what fits of the pixels drawn so far until the update
+// pass has drawn them all again.
 void BWindow::_ResizeBacking()
 {
     kit::PixelRect pixels = ToPixelRect(fFrame);
-    fBacking.assign(size_t(pixels.width) * size_t(pixels.height), kit::ColorWord(kit::ui::kWhite));
-    fCanvas->SetSurface(kit::Surface{reinterpret_cast<uint8*>(fBacking.data()), pixels.width,
-                                     pixels.height, pixels.width * 4, B_RGB32,
+    fCanvas->SetSurface(kit::Surface{nullptr, pixels.width, pixels.height, 0, B_RGB32,
                                      kit::Display::Get().Scale()});
     fCanvas->AddChanged(fCanvas->GetSurface().Box());
     _Invalidate(Bounds());
@@ -434,6 +438,7 @@ bigtime_t BWindow::_NextWakeUp()
 
 void BWindow::_Woken()
 {
+    fCanvas->BeginPass();
     if (fPulseRate > 0 && fNextPulse != 0 && !fPulsesParked && system_time() >= fNextPulse)
         _RunPulse();
     if (fInvalid.IsValid())
@@ -456,6 +461,7 @@ void BWindow::_RunPulse()
 
 void BWindow::UpdateIfNeeded()
 {
+    fCanvas->BeginPass();
     _RunUpdate();
     _Present();
 }
@@ -474,19 +480,12 @@ void BWindow::_RunUpdate()
     fCanvas->SetUpdateClip(std::nullopt);
 }
 
-// A hidden window, or one wholly off the screen, keeps its changes for the
-// present after it is shown or moved back.
+// Ends the pass. A hidden window, or one wholly off the screen, keeps its
+// changes for the present after it is shown or moved back.
 void BWindow::_Present()
 {
-    if (fNativeId == 0 || IsHidden() || !_OnScreen())
-        return;
-    kit::PixelBox changed = fCanvas->TakeChanged();
-    if (changed.IsEmpty())
-        return;
-    const kit::Surface& surface = fCanvas->GetSurface();
-    kit::Display::Get().Present(fNativeId, fBacking.data(), surface.width, surface.height,
-                                surface.width,
-                                {changed.left, changed.top, changed.Width(), changed.Height()});
+    const bool shown = fNativeId != 0 && !IsHidden() && _OnScreen();
+    fCanvas->EndPass(shown ? fCanvas->TakeChanged() : kit::PixelBox());
 }
 
 bool BWindow::_OnScreen() const

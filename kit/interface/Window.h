@@ -7,11 +7,12 @@
 // covers w + 1 pixels, see kit/backend/Display.h), each of them the
 // display's scale wide and high on the screen.
 //
-// The window keeps a 32-bit backing store, in the display's pixels. On its thread, after each
-// message and at each wake-up, it runs the pulse (Pulse() of every view with B_PULSE_NEEDED, at the
-// pulse rate), then the update pass for the invalidated area, then hands the changed pixels to the
-// display. Mouse events go to the view under the pointer. A close from the window manager arrives
-// as B_QUIT_REQUESTED. A window works without a BApplication.
+// The window draws into its native window's 32-bit pixels, which the display keeps and lends it
+// while it draws. On its thread, after each message and at each wake-up, it runs the pulse (Pulse()
+// of every view with B_PULSE_NEEDED, at the pulse rate), then the update pass for the invalidated
+// area, then hands the pixels back, the changed ones to be shown. Mouse events go to the view under
+// the pointer. A close from the window manager arrives as B_QUIT_REQUESTED. A window works without
+// a BApplication.
 //
 // AddChild, RemoveChild, MoveTo, ResizeTo and SetPulseRate lock the window
 // themselves; other calls expect the caller to hold the lock once the
@@ -26,7 +27,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
 class BView;
 
@@ -130,7 +130,6 @@ private:
     bool fSkipIdlePulses = false;
     bool fPulsesParked = false; // the last pulse changed nothing
     BView* fTopView;
-    std::vector<uint32> fBacking;
     std::unique_ptr<kit::Canvas> fCanvas;
     BRect fInvalid; // window coordinates, pending update
     // The update pass under way: its number and area (invalid between passes).

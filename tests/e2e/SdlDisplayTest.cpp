@@ -490,6 +490,59 @@ TEST_F(SdlDisplayTest, DestroyedWindowIsGoneAndSilent)
     EXPECT_EQ(fSink.Presses(MouseEventKind::Down)[0].x, 20);
 }
 
+// Fills a box (left, top, right, bottom; right and bottom not included) of
+// lent pixels.
+void Fill(const kit::PixelBuffer& lent, const PixelBox& box, uint32 colour)
+{
+    for (int y = box.top; y < box.bottom; y++)
+        std::fill_n(lent.pixels + y * lent.stride + box.left, box.right - box.left, colour);
+}
+
+TEST_F(SdlDisplayTest, LentPixelsReachTheScreenOnlyWhenGivenBack)
+{
+    const NativeWindowId id = Open("lent", {600, 300, 60, 40}, Floating());
+    std::vector<uint32> red(60 * 40, kRed);
+    sDisplay->Present(id, red.data(), 60, 40, 60, {0, 0, 60, 40});
+    sDisplay->ShowWindow(id);
+    ASSERT_TRUE(WaitFor([&] {
+        return sX->Capture().Count({600, 300, 660, 340}, Opaque(kRed)) == 60 * 40;
+    }));
+
+    // Half a pass: the flush of showing the window again, done before
+    // ShowWindow returns, waits for the rest.
+    kit::PixelBuffer lent = sDisplay->LockPixels(id);
+    ASSERT_EQ(lent.width, 60);
+    ASSERT_EQ(lent.height, 40);
+    ASSERT_GE(lent.stride, 60);
+    Fill(lent, {0, 0, 60, 20}, kBlue);
+    sDisplay->HideWindow(id);
+    sDisplay->ShowWindow(id);
+    EXPECT_EQ(sX->Capture().Count({600, 300, 660, 340}, Opaque(kBlue)), 0);
+
+    // A resize moves lent pixels, keeping what fits; SDL's news of the new
+    // size comes while they are still lent.
+    sDisplay->ResizeWindow(id, 90, 40);
+    lent = sDisplay->LockPixels(id);
+    ASSERT_EQ(lent.width, 90);
+    ASSERT_EQ(lent.height, 40);
+    EXPECT_EQ(lent.pixels[10 * lent.stride + 10], kBlue);
+    EXPECT_EQ(lent.pixels[30 * lent.stride + 10], kRed);
+    EXPECT_EQ(lent.pixels[30 * lent.stride + 80], 0xffffffffu);
+    ASSERT_TRUE(
+        WaitFor([&] { return sX->FindMapped("lent").value_or(XWindowInfo{}).width == 90; }));
+    Fill(lent, {0, 0, 90, 20}, kBlue);
+    Fill(lent, {0, 20, 90, 40}, kGreen);
+    EXPECT_EQ(sX->Capture().Count({600, 300, 690, 340}, Opaque(kGreen)), 0);
+
+    sDisplay->UnlockPixels(id, {0, 0, 90, 40});
+    Screenshot shot;
+    ASSERT_TRUE(WaitFor([&] {
+        shot = sX->Capture();
+        return shot.Count({600, 320, 690, 340}, Opaque(kGreen)) == 90 * 20;
+    }));
+    EXPECT_EQ(shot.Count({600, 300, 690, 320}, Opaque(kBlue)), 90 * 20);
+}
+
 TEST(SdlDisplayOpenTest, NoDisplayMeansNoSdlDisplay)
 {
     const char* saved = std::getenv("DISPLAY");

@@ -33,8 +33,9 @@ void DumpSignal(int)
     }
 }
 
-// Copies `count` pixels, made opaque, two at a time: a pulse presents most
-// of a window, and one word at a time the compiler leaves it unvectorised.
+// Copies `count` pixels, made opaque, two at a time: the kit writes the
+// alpha of its colours, the screen has none, and one word at a time the
+// compiler leaves it unvectorised.
 void CopyOpaque(uint32* to, const uint32* from, int32 count)
 {
     constexpr uint64 kOpaquePair = 0xff000000ff000000ull;
@@ -96,6 +97,8 @@ struct HeadlessDisplay::Window {
     bool visible = false;
     uint64 stackKey = 0;
     std::vector<uint32> pixels;
+    bool lent = false;         // to the kit's window, between LockPixels and UnlockPixels
+    mutable int32 readers = 0; // reads waiting for the pixels to come back
     uint64 presents = 0;
     uint64 pulses = 0;
     int32 smallIcon = 0;
@@ -254,23 +257,47 @@ void HeadlessDisplay::SetIcons(NativeWindowId id, const IconImage& small, const 
     }
 }
 
-void HeadlessDisplay::Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
-                              int32 stride, const PixelRect& area)
+PixelBuffer HeadlessDisplay::LockPixels(NativeWindowId id)
+{
+    std::unique_lock<std::mutex> lock(fMutex);
+    Window* window = nullptr;
+    // A read that waited for the pixels has them first.
+    fChanged.wait(lock, [&] {
+        window = Find(id);
+        return window == nullptr || window->lent || window->readers == 0;
+    });
+    if (window == nullptr)
+        return PixelBuffer();
+    window->lent = true;
+    return {window->pixels.data(), window->frame.width, window->frame.height, window->frame.width};
+}
+
+void HeadlessDisplay::UnlockPixels(NativeWindowId id, const PixelRect& drawn)
 {
     std::lock_guard<std::mutex> lock(fMutex);
     Window* window = Find(id);
-    if (window == nullptr || pixels == nullptr)
+    if (window == nullptr)
         return;
-    int32 right = std::min({area.left + area.width, width, window->frame.width});
-    int32 bottom = std::min({area.top + area.height, height, window->frame.height});
-    int32 left = std::max<int32>(area.left, 0);
-    for (int32 y = std::max<int32>(area.top, 0); y < bottom; y++) {
-        const uint32* from = pixels + size_t(y) * size_t(stride);
-        uint32* to = window->pixels.data() + size_t(y) * size_t(window->frame.width);
-        CopyOpaque(to + left, from + left, right - left);
-    }
-    window->presents++;
+    window->lent = false;
+    if (drawn.width > 0 && drawn.height > 0)
+        window->presents++;
     fChanged.notify_all();
+}
+
+const HeadlessDisplay::Window* HeadlessDisplay::AwaitPixels(std::unique_lock<std::mutex>& lock,
+                                                            NativeWindowId id) const
+{
+    const Window* window = Find(id);
+    if (window == nullptr || !window->lent)
+        return window;
+    window->readers++;
+    fChanged.wait(lock, [&] {
+        window = Find(id);
+        return window == nullptr || !window->lent;
+    });
+    if (window != nullptr && --window->readers == 0)
+        fChanged.notify_all(); // a LockPixels waiting behind the read goes on once it is done
+    return window;
 }
 
 // Test API.
@@ -292,22 +319,26 @@ Picture HeadlessDisplay::Screen() const
 {
     const int32 width = Scale().ToDevice(fWidth);
     const int32 height = Scale().ToDevice(fHeight);
-    std::lock_guard<std::mutex> lock(fMutex);
+    std::unique_lock<std::mutex> lock(fMutex);
     Picture screen{width, height,
                    std::vector<uint32>(size_t(width) * size_t(height), kDesktopColor)};
-    for (const Window* window : Stacked()) {
-        if (!window->visible)
+    std::vector<NativeWindowId> stacked;
+    for (const Window* window : Stacked())
+        stacked.push_back(window->id);
+    // Bottom to top, each window once its drawing under way is done.
+    for (NativeWindowId id : stacked) {
+        const Window* window = AwaitPixels(lock, id);
+        if (window == nullptr || !window->visible)
             continue;
         const PixelRect& frame = window->frame;
-        int32 left = std::max<int32>(frame.left, 0);
-        int32 right = std::min(frame.left + frame.width, width);
-        int32 bottom = std::min(frame.top + frame.height, height);
-        for (int32 y = std::max<int32>(frame.top, 0); y < bottom; y++) {
+        const int32 left = std::max<int32>(frame.left, 0);
+        const int32 right = std::min(frame.left + frame.width, width);
+        const int32 bottom = std::min(frame.top + frame.height, height);
+        for (int32 y = std::max<int32>(frame.top, 0); y < bottom && left < right; y++) {
             const uint32* from =
                 window->pixels.data() + size_t(y - frame.top) * size_t(frame.width);
-            uint32* to = screen.pixels.data() + size_t(y) * size_t(width);
-            for (int32 x = left; x < right; x++)
-                to[x] = from[x - frame.left];
+            CopyOpaque(screen.pixels.data() + size_t(y) * size_t(width) + left,
+                       from + (left - frame.left), right - left);
         }
     }
     return screen;
@@ -315,11 +346,14 @@ Picture HeadlessDisplay::Screen() const
 
 Picture HeadlessDisplay::WindowPixels(NativeWindowId id) const
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    const Window* window = Find(id);
+    std::unique_lock<std::mutex> lock(fMutex);
+    const Window* window = AwaitPixels(lock, id);
     if (window == nullptr)
         return Picture();
-    return {window->frame.width, window->frame.height, window->pixels};
+    Picture picture{window->frame.width, window->frame.height,
+                    std::vector<uint32>(window->pixels.size())};
+    CopyOpaque(picture.pixels.data(), window->pixels.data(), int32(window->pixels.size()));
+    return picture;
 }
 
 std::vector<WindowInfo> HeadlessDisplay::Windows() const

@@ -8,7 +8,10 @@
 //
 // Besides the Display operations it offers a test API: read the screen or a
 // window, list and find windows, click, double-click, turn the wheel, and
-// count presents and pulses.
+// count presents and pulses. A read waits while a window's pixels are lent
+// (see Display::LockPixels), so it sees each window as its last finished
+// drawing left it; a thread that holds lent pixels must not read them
+// there.
 //
 // With KIT_HEADLESS_DUMP=<prefix> set, SIGUSR1 makes the display write the
 // screen to <prefix>.png and the window list to <prefix>.txt, each through a
@@ -76,14 +79,14 @@ public:
     void HideWindow(NativeWindowId id) override;
     void RaiseWindow(NativeWindowId id) override;
     void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) override;
-    void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
-                 const PixelRect& area) override;
+    PixelBuffer LockPixels(NativeWindowId id) override;
+    void UnlockPixels(NativeWindowId id, const PixelRect& drawn) override;
     TextEngine& Text() override { return fText; }
     void NotePulse(NativeWindowId id) override;
 
     // Test API; every call is thread-safe.
     Picture Screen() const;
-    // The window's own pixels as last presented; empty for an unknown id.
+    // The window's own pixels as last drawn; empty for an unknown id.
     Picture WindowPixels(NativeWindowId id) const;
     // Every window, bottom to top.
     std::vector<WindowInfo> Windows() const;
@@ -112,7 +115,8 @@ public:
     // Asks a window to close, as a window manager's close control does.
     bool RequestClose(NativeWindowId id);
 
-    // How many times pixels were presented to the window, or it pulsed.
+    // How many times pixels were shown in the window (an UnlockPixels with
+    // something drawn, or a Present), or it pulsed.
     uint64 PresentCount(NativeWindowId id) const;
     uint64 PulseCount(NativeWindowId id) const;
     // Waits until the count exceeds `after`; false on timeout (microseconds).
@@ -129,6 +133,9 @@ private:
     const Window* Find(NativeWindowId id) const;
     std::vector<const Window*> Stacked() const;
     const Window* WindowAt(int32 x, int32 y) const;
+    // The window once its pixels are not lent, waiting with `lock` (on
+    // fMutex) if need be; null when it is gone.
+    const Window* AwaitPixels(std::unique_lock<std::mutex>& lock, NativeWindowId id) const;
     static void SendMouse(const Window* target, MouseInput input);
     bool WaitFor(NativeWindowId id, uint64 after, bigtime_t timeout, bool pulses) const;
     void StartDumpThread(const std::string& prefix);

@@ -551,17 +551,24 @@ void SdlDisplay::SetIcons(NativeWindowId id, const IconImage& small, const IconI
     WithWindow(id, [&](SdlWindow& window) { window.SetIcons(small, large); });
 }
 
-void SdlDisplay::Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height,
-                         int32 stride, const PixelRect& area)
+SdlWindow* SdlDisplay::Lookup(NativeWindowId id) const
 {
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> lock(fWindowsLock);
-        auto found = fWindows.find(id);
-        if (found != fWindows.end())
-            wake = found->second->Present(pixels, width, height, stride, area);
-    }
-    if (wake)
+    std::lock_guard<std::mutex> lock(fWindowsLock);
+    return Find(id);
+}
+
+// Without fWindowsLock while waiting: the display thread takes it to create
+// and destroy windows, and a LockPixels may wait for the display thread.
+PixelBuffer SdlDisplay::LockPixels(NativeWindowId id)
+{
+    SdlWindow* window = Lookup(id);
+    return window != nullptr ? window->LockPixels() : PixelBuffer();
+}
+
+void SdlDisplay::UnlockPixels(NativeWindowId id, const PixelRect& drawn)
+{
+    SdlWindow* window = Lookup(id);
+    if (window != nullptr && window->UnlockPixels(drawn))
         Wake();
 }
 

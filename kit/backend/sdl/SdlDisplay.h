@@ -2,9 +2,10 @@
 //
 // One display thread owns SDL: it initialises the video subsystem, creates
 // and changes every window, polls input and calls the windows' EventSinks.
-// Other threads hand it commands and wait for them; Present only copies
-// pixels and wakes it. Called on the display thread itself (from an
-// EventSink), a command runs at once.
+// Other threads hand it commands and wait for them; the windows' pixels
+// are lent and given back without it, and a window given back wakes it.
+// Called on the display thread itself (from an EventSink), a command runs
+// at once.
 #ifndef KIT_BACKEND_SDL_DISPLAY_H
 #define KIT_BACKEND_SDL_DISPLAY_H
 
@@ -55,8 +56,8 @@ public:
     void HideWindow(NativeWindowId id) override;
     void RaiseWindow(NativeWindowId id) override;
     void SetIcons(NativeWindowId id, const IconImage& small, const IconImage& large) override;
-    void Present(NativeWindowId id, const uint32* pixels, int32 width, int32 height, int32 stride,
-                 const PixelRect& area) override;
+    PixelBuffer LockPixels(NativeWindowId id) override;
+    void UnlockPixels(NativeWindowId id, const PixelRect& drawn) override;
     TextEngine& Text() override;
 
 protected:
@@ -88,6 +89,8 @@ private:
     NativeWindowId IdOf(const SdlWindow* window) const;
 
     // Any thread.
+    // The window, looked up under fWindowsLock; its owner keeps it alive.
+    SdlWindow* Lookup(NativeWindowId id) const;
     void Call(Command command);
     void WithWindow(NativeWindowId id, std::function<void(SdlWindow&)> action);
     void Wake();
@@ -111,7 +114,7 @@ private:
     std::condition_variable fCommandsWaiting;
 
     // Written by the display thread only, under fWindowsLock; read by
-    // Present under the lock and by the display thread without it.
+    // Lookup under the lock and by the display thread without it.
     mutable std::mutex fWindowsLock;
     std::map<NativeWindowId, std::unique_ptr<SdlWindow>> fWindows;
     std::once_flag fTextOnce;

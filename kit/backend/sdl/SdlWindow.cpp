@@ -149,7 +149,7 @@ void SdlWindow::RenewSurface()
     if (!fShown)
         return; // a hidden window takes its surface when it is shown
     std::lock_guard<std::mutex> lock(fLock);
-    TakeSurface(CopyOfPixels(), fWidth, fHeight);
+    fRenewPending = true;
 }
 
 void SdlWindow::TakeSurface(const std::vector<uint32>& kept, int32 keptWidth, int32 keptHeight)
@@ -157,6 +157,7 @@ void SdlWindow::TakeSurface(const std::vector<uint32>& kept, int32 keptWidth, in
     fSurface = SDL_GetWindowSurface(fWindow);
     fDirect = fSurface != nullptr && fSurface->format->format == SDL_PIXELFORMAT_RGB888 &&
               fSurface->w >= fWidth && fSurface->h >= fHeight;
+    fRenewPending = false;
     PutPixels(kept, keptWidth, keptHeight);
     AddDirty({0, 0, fWidth, fHeight});
 }
@@ -246,25 +247,28 @@ void SdlWindow::SetIcons(const IconImage& small, const IconImage& large)
     fX11.SetIcons(small, large);
 }
 
-bool SdlWindow::Present(const uint32* pixels, int32 width, int32 height, int32 stride,
-                        const PixelRect& area)
+PixelBuffer SdlWindow::LockPixels()
 {
-    if (pixels == nullptr || stride < width)
-        return false;
+    std::unique_lock<std::mutex> lock(fLock);
+    fTurnTaken.wait(lock, [this] { return fLent || !fTurnWanted; });
+    fLent = true;
+    const int32 stride = fDirect ? fSurface->pitch / int32(sizeof(uint32)) : fWidth;
+    return {Row(0), fWidth, fHeight, stride};
+}
+
+bool SdlWindow::UnlockPixels(const PixelRect& drawn)
+{
     std::lock_guard<std::mutex> lock(fLock);
-    const int64 left = std::max<int64>(area.left, 0);
-    const int64 top = std::max<int64>(area.top, 0);
-    const int64 right = std::min<int64>({int64(area.left) + area.width, width, fWidth});
-    const int64 bottom = std::min<int64>({int64(area.top) + area.height, height, fHeight});
-    if (left >= right || top >= bottom)
-        return false;
-    for (int64 y = top; y < bottom; y++) {
-        std::memcpy(Row(int32(y)) + left, pixels + y * stride + left,
-                    static_cast<size_t>(right - left) * sizeof(uint32));
-    }
+    fLent = false;
+    const int32 left = std::max<int32>(drawn.left, 0);
+    const int32 top = std::max<int32>(drawn.top, 0);
+    const int32 right = std::min<int32>(drawn.left + drawn.width, fWidth);
+    const int32 bottom = std::min<int32>(drawn.top + drawn.height, fHeight);
     const bool wasClean = fDirty.width == 0;
-    AddDirty({int32(left), int32(top), int32(right - left), int32(bottom - top)});
-    return wasClean;
+    if (left >= right || top >= bottom)
+        return fTurnWanted;
+    AddDirty({left, top, right - left, bottom - top});
+    return wasClean || fTurnWanted;
 }
 
 void SdlWindow::Invalidate()
@@ -296,9 +300,20 @@ PixelRect SdlWindow::TakeDirty()
 
 void SdlWindow::Flush()
 {
-    if (!fShown)
-        return;
     std::lock_guard<std::mutex> lock(fLock);
+    const bool due = fShown && (fRenewPending || (fSurface != nullptr && fDirty.width > 0));
+    if (fLent) {
+        fTurnWanted = due;
+        return;
+    }
+    if (fTurnWanted) {
+        fTurnWanted = false;
+        fTurnTaken.notify_all(); // a LockPixels goes on once this Flush is done
+    }
+    if (!due)
+        return;
+    if (fRenewPending)
+        TakeSurface(CopyOfPixels(), fWidth, fHeight);
     if (fSurface == nullptr)
         return;
     const PixelRect dirty = TakeDirty();
@@ -316,8 +331,8 @@ void SdlWindow::Flush()
         SDL_BlitSurface(source, &damaged, fSurface, &to);
         SDL_FreeSurface(source);
     }
-    // Under the lock: the screen takes the surface's pixels while no
-    // Present writes them.
+    // Under the lock: the screen takes the surface's pixels while the kit
+    // does not draw them.
     SDL_UpdateWindowSurfaceRects(fWindow, &damaged, 1);
 }
 

@@ -1,12 +1,14 @@
 // One native window of the SDL display: the SDL window, its X11 extras, and
-// the pixels that the kit presented for it (in the window's own surface). Present may be called on
-// any thread; everything else runs on the display thread.
+// its pixels, which the kit draws into (the window's own surface when it
+// has the kit's layout). LockPixels and UnlockPixels may be called on any
+// thread; everything else runs on the display thread.
 #ifndef KIT_BACKEND_SDL_SDL_WINDOW_H
 #define KIT_BACKEND_SDL_SDL_WINDOW_H
 
 #include "kit/backend/Display.h"
 #include "kit/backend/sdl/X11Window.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,18 +52,19 @@ public:
     uint32 HeldModifiers() const;
     void SetIcons(const IconImage& small, const IconImage& large);
 
-    // Copies `area` of the picture into the window's pixels. Returns true
-    // when the window had nothing waiting before, so the display thread must
-    // be told. Only the areas presented since the last Flush reach the
-    // screen at the next.
-    bool Present(const uint32* pixels, int32 width, int32 height, int32 stride,
-                 const PixelRect& area);
+    // The window's pixels, lent until UnlockPixels (see
+    // Display::LockPixels): waits while the display thread wants a turn.
+    PixelBuffer LockPixels();
+    // Ends the loan; `drawn` reaches the screen at the next Flush. Returns
+    // true when the display thread must be told.
+    bool UnlockPixels(const PixelRect& drawn);
     // The whole window is drawn again at the next Flush (after an expose).
     void Invalidate();
-    // Takes the window's surface again after SDL let it go (a new size):
-    // the pixels shown so far are kept.
+    // Takes the window's surface again at the next Flush, after SDL let
+    // it go (a new size): the pixels shown so far are kept.
     void RenewSurface();
-    // Puts waiting pixels on the screen.
+    // Puts waiting pixels on the screen; while they are lent, only notes
+    // that it wants them, and UnlockPixels asks for the Flush again.
     void Flush();
 
 private:
@@ -85,17 +88,22 @@ private:
     X11Window fX11;
     bool fShown = false;
 
-    // Guards the pixels, their size and fDirty. Present writes straight into
-    // the window's surface when it has the kit's layout (32-bit, 0xRRGGBB):
-    // then no other copy is kept. Otherwise, and while the window has no
-    // surface yet, it writes into fPixels, which Flush blits.
+    // Guards the pixels, their size, fDirty and the loan. The kit draws
+    // straight into the window's surface when it has the kit's layout
+    // (32-bit, 0xRRGGBB) and size: then no other copy is kept. Otherwise,
+    // and while the window has no surface yet, it draws into fPixels, which
+    // Flush blits.
     mutable std::mutex fLock;
+    std::condition_variable fTurnTaken; // the display thread had the turn it wanted
     SDL_Surface* fSurface = nullptr;
-    bool fDirect = false; // Present writes into fSurface
+    bool fDirect = false; // the kit draws into fSurface
     std::vector<uint32> fPixels;
     int32 fWidth;
     int32 fHeight;
     PixelRect fDirty; // what waits for the screen; empty when width is 0
+    bool fLent = false;
+    bool fTurnWanted = false;   // a Flush found the pixels lent
+    bool fRenewPending = false; // SDL let the surface go
 };
 
 } // namespace kit

@@ -1,4 +1,4 @@
-// A picture to draw into: a window's backing store or a bitmap's pixels.
+// A picture to draw into: a window's pixels or a bitmap's.
 #ifndef KIT_PRIVATE_INTERFACE_SURFACE_H
 #define KIT_PRIVATE_INTERFACE_SURFACE_H
 
@@ -11,7 +11,7 @@ namespace kit {
 
 // B_RGB32 rows hold 0xAARRGGBB words, B_CMAP8 rows palette indices. The
 // views draw in kit pixels, each of which is `scale` surface pixels wide and
-// high: a window's backing store has the display's scale, a bitmap scale 1.
+// high: a window's pixels have the display's scale, a bitmap's scale 1.
 struct Surface {
     uint8* bits = nullptr;
     int32 width = 0;

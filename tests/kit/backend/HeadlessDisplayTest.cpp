@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -185,4 +187,73 @@ TEST(HeadlessDisplay, SigusrOneDumpsTheScreenAndTheWindowList)
         EXPECT_EQ(png[23], 8);  // height
     }
     std::filesystem::remove_all(dir);
+}
+
+// A drawer that passes over its window again and again, a row at a time, in
+// a new colour each pass, while reads of the window and of the screen each
+// see one colour: a pass whole or not at all. The drawer takes the pixels
+// back at once after each pass, so every read also shows that a read
+// waiting for them has its turn.
+TEST(HeadlessDisplay, ReadsSeeLentPixelsOnlyOnceGivenBack)
+{
+    HeadlessDisplay display(32, 16);
+    RecordingSink sink;
+    const kit::PixelRect frame{4, 2, 12, 8};
+    const kit::NativeWindowId id = display.CreateWindow("drawn", frame, {}, &sink);
+    display.ShowWindow(id);
+    std::atomic<bool> stop{false};
+    std::thread drawer([&] {
+        for (uint32 pass = 1; !stop; pass++) {
+            const kit::PixelBuffer lent = display.LockPixels(id);
+            for (int32 y = 0; y < lent.height; y++) {
+                std::fill_n(lent.pixels + y * lent.stride, lent.width, 0xff000000u | pass);
+                std::this_thread::yield();
+            }
+            display.UnlockPixels(id, {0, 0, lent.width, lent.height});
+        }
+    });
+    auto uniform = [&](const kit::Picture& picture, int32 left, int32 top) {
+        const uint32 first = picture.At(left, top);
+        for (int32 y = top; y < top + frame.height; y++) {
+            for (int32 x = left; x < left + frame.width; x++) {
+                if (picture.At(x, y) != first)
+                    return false;
+            }
+        }
+        return true;
+    };
+    // Reads go on until the drawer has made a hundred passes more.
+    ASSERT_TRUE(display.WaitForPresent(id, 0, 20000000));
+    const uint64 until = display.PresentCount(id) + 100;
+    int32 halfDrawn = 0;
+    for (int32 read = 0; read < 100 || display.PresentCount(id) < until; read++) {
+        halfDrawn += !uniform(display.WindowPixels(id), 0, 0);
+        halfDrawn += !uniform(display.Screen(), frame.left, frame.top);
+    }
+    EXPECT_EQ(halfDrawn, 0);
+    stop = true;
+    drawer.join();
+}
+
+TEST(HeadlessDisplay, LentPixelsMoveWhenTheWindowIsResized)
+{
+    HeadlessDisplay display(32, 16);
+    RecordingSink sink;
+    const kit::NativeWindowId id = display.CreateWindow("moved", {0, 0, 4, 4}, {}, &sink);
+    kit::PixelBuffer lent = display.LockPixels(id);
+    ASSERT_EQ(lent.width, 4);
+    std::fill_n(lent.pixels, 4 * 4, 0xff123456u);
+    display.ResizeWindow(id, 6, 2);
+    lent = display.LockPixels(id); // lent already: only where they are now
+    EXPECT_EQ(lent.width, 6);
+    EXPECT_EQ(lent.height, 2);
+    EXPECT_EQ(lent.pixels[lent.stride + 3], 0xff123456u);
+    EXPECT_EQ(lent.pixels[lent.stride + 5], 0xffffffffu);
+    display.UnlockPixels(id, {});
+    EXPECT_EQ(display.PresentCount(id), 0u) << "nothing drawn, nothing shown";
+    display.LockPixels(id);
+    display.UnlockPixels(id, {1, 1, 2, 1});
+    EXPECT_EQ(display.PresentCount(id), 1u);
+    EXPECT_EQ(display.WindowPixels(id).At(3, 1), 0xff123456u);
+    EXPECT_EQ(display.LockPixels(99).pixels, nullptr) << "no such window";
 }

@@ -11,6 +11,10 @@
 #include <cfloat>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 class Envelope {
 public:
     struct Range {
@@ -39,6 +43,8 @@ public:
     // The min..max of n samples, the very one that adding them one at a
     // time gives.
     static Range RangeOf(const float* values, int32 n);
+    // The same, copying the samples to `to` on the way.
+    static Range CopyRangeOf(const float* values, int32 n, float* to);
 
     // Room for the blocks of `samples` samples; false when there is no memory for it.
     bool Reserve(int32 samples);
@@ -50,6 +56,8 @@ public:
     Range Of(const float* values, int32 begin, int32 end) const;
 
 private:
+    template <bool kCopy> static Range Scan(const float* values, int32 n, float* to);
+
     static constexpr int32 kLevels = 4;
     static constexpr int32 kShift = 6; // kBlock blocks of a level make one of the next
     static_assert(kBlock == 1 << kShift);
@@ -62,44 +70,84 @@ private:
     int32 count = 0;
 };
 
-// In lanes that the compiler turns into vector instructions. Lanes find
-// the same extremes, but of a zero and a negative zero the first seen is
-// the one kept, which the lanes may not know: such a range is looked for
-// again one sample at a time.
-inline Envelope::Range Envelope::RangeOf(const float* values, int32 n)
+// In lanes of vector instructions. Lanes find the same extremes, but of a
+// zero and a negative zero the first seen is the one kept, which the lanes
+// may not know: such a range is looked for again one sample at a time.
+template <bool kCopy> inline Envelope::Range Envelope::Scan(const float* values, int32 n, float* to)
 {
     constexpr int32 kLanes = 8;
     Range range;
     if (n < 2 * kLanes) { // a single sample above all
-        for (int32 i = 0; i < n; i++)
+        for (int32 i = 0; i < n; i++) {
+            if constexpr (kCopy)
+                to[i] = values[i];
             range.Add(values[i]);
+        }
         return range;
     }
-    float low[kLanes], high[kLanes];
+    alignas(16) float low[kLanes], high[kLanes];
+    int32 i = 0;
+#if defined(__SSE2__)
+    // min and max take the second operand unless the first is beyond it,
+    // as Range::Add does: a NaN never replaces an extreme.
+    __m128 low0 = _mm_set1_ps(FLT_MAX), low1 = low0;
+    __m128 high0 = _mm_set1_ps(-FLT_MAX), high1 = high0;
+    for (; i + kLanes <= n; i += kLanes) {
+        const __m128 a = _mm_loadu_ps(values + i);
+        const __m128 b = _mm_loadu_ps(values + i + 4);
+        if constexpr (kCopy) {
+            _mm_storeu_ps(to + i, a);
+            _mm_storeu_ps(to + i + 4, b);
+        }
+        low0 = _mm_min_ps(a, low0);
+        low1 = _mm_min_ps(b, low1);
+        high0 = _mm_max_ps(a, high0);
+        high1 = _mm_max_ps(b, high1);
+    }
+    _mm_store_ps(low, low0);
+    _mm_store_ps(low + 4, low1);
+    _mm_store_ps(high, high0);
+    _mm_store_ps(high + 4, high1);
+#else
     for (int32 k = 0; k < kLanes; k++) {
         low[k] = FLT_MAX;
         high[k] = -FLT_MAX;
     }
-    int32 i = 0;
     for (; i + kLanes <= n; i += kLanes) {
         for (int32 k = 0; k < kLanes; k++) {
             const float value = values[i + k];
+            if constexpr (kCopy)
+                to[i + k] = value;
             low[k] = value < low[k] ? value : low[k];
             high[k] = value > high[k] ? value : high[k];
         }
     }
+#endif
     for (int32 k = 0; k < kLanes; k++) {
         range.min = low[k] < range.min ? low[k] : range.min;
         range.max = high[k] > range.max ? high[k] : range.max;
     }
-    for (; i < n; i++)
+    for (; i < n; i++) {
+        if constexpr (kCopy)
+            to[i] = values[i];
         range.Add(values[i]);
+    }
     if (range.min == 0.0f || range.max == 0.0f) {
         range = Range{};
         for (i = 0; i < n; i++)
             range.Add(values[i]);
     }
     return range;
+}
+
+inline Envelope::Range Envelope::RangeOf(const float* values, int32 n)
+{
+    return Scan<false>(values, n, nullptr);
+}
+
+inline Envelope::Range Envelope::CopyRangeOf(const float* values, int32 n, float* to)
+{
+    return Scan<true>(values, n, to);
 }
 
 // Every sample passes here: inline.

@@ -1,5 +1,6 @@
 #include "PageWarmer.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ public:
 private:
     void Run()
     {
+        pthread_setname_np(pthread_self(), "zentrel-pages");
         std::unique_lock<std::mutex> guard(fMutex);
         while (!fStopping) {
             if (fQueue.empty()) {

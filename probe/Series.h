@@ -149,11 +149,7 @@ inline void Series::StoreValues(const float* run, int32 n)
 {
     while (n > 0) {
         const int32 part = std::min(n, Envelope::kBlock - count % Envelope::kBlock);
-        if (part == 1) // a plain sample: no call to copy one
-            values[count] = run[0];
-        else
-            std::copy(run, run + part, values + count);
-        const Envelope::Range range = Envelope::RangeOf(run, part);
+        const Envelope::Range range = Envelope::CopyRangeOf(run, part, values + count);
         if (range.max > max_value) {
             max_value = range.max;
             range_changed = true;

@@ -237,14 +237,19 @@ uint32 SdlWindow::HeldModifiers() const
                                             {KMOD_GUI, kOptionKey}});
 }
 
+// Under X the window's own property carries both sizes; SDL's icon, which
+// writes the same property, would keep a copy of its pixels in every window.
 void SdlWindow::SetIcons(const IconImage& small, const IconImage& large)
 {
+    if (fX11.IsX11()) {
+        fX11.SetIcons(small, large);
+        return;
+    }
     SDL_Surface* surface = WrapIcon(large.pixels != nullptr ? large : small);
     if (surface != nullptr) {
         SDL_SetWindowIcon(fWindow, surface);
         SDL_FreeSurface(surface);
     }
-    fX11.SetIcons(small, large);
 }
 
 PixelBuffer SdlWindow::LockPixels()

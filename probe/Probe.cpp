@@ -3,6 +3,7 @@
 #include "ColorView.h"
 #include "LabelText.h"
 #include "MessageCodes.h"
+#include "ModeMenu.h"
 
 #include <InterfaceDefs.h>
 #include <MenuField.h>
@@ -10,7 +11,6 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <Polygon.h>
-#include <PopUpMenu.h>
 #include <StringView.h>
 
 #include <algorithm>
@@ -53,7 +53,7 @@ LabelText TextFor(const BStringView* label)
 
 bool IsModeCode(uint32 what)
 {
-    return what == MODE_OFF || what == MODE_SCROLL || what == MODE_ALL || what == MODE_AVERAGE;
+    return ModeMenu::Label(what) != nullptr;
 }
 
 } // namespace
@@ -102,18 +102,11 @@ void Probe::BuildRow(float height, rgb_color color)
 
 void Probe::BuildModeMenu(float height)
 {
-    mode_menu = new BPopUpMenu("mode", true, true, B_ITEMS_IN_COLUMN);
-    mode_menu->AddItem(new BMenuItem("off", new BMessage(MODE_OFF), 0, 0));
-    mode_menu->AddItem(new BSeparatorItem());
-    BMenuItem* scroll = new BMenuItem("scroll", new BMessage(MODE_SCROLL), 0, 0);
-    mode_menu->AddItem(scroll);
-    mode_menu->AddItem(new BMenuItem("all", new BMessage(MODE_ALL), 0, 0));
-    mode_menu->AddItem(new BMenuItem("average", new BMessage(MODE_AVERAGE), 0, 0));
-
+    mode_menu = new ModeMenu(mode);
     mode_field = new BMenuField(BRect(219, 0, 284, height - 2), "Mode", "", mode_menu, kLabelMode,
                                 B_WILL_DRAW | B_NAVIGABLE);
     mode_field->SetDivider(0);
-    scroll->SetMarked(true);
+    mode_field->MenuItem()->SetLabel(ModeMenu::Label(mode));
     AddChild(mode_field);
 }
 
@@ -138,11 +131,12 @@ void Probe::MessageReceived(BMessage* message)
 
 void Probe::SetMode(uint32 code)
 {
-    BMenuItem* item = IsModeCode(code) ? mode_menu->FindItem(code) : nullptr;
-    if (item == nullptr)
+    if (!IsModeCode(code))
         return;
     mode = code;
-    item->SetMarked(true);
+    mode_menu->Mark(code);
+    mode_field->MenuItem()->SetLabel(ModeMenu::Label(code));
+    mode_field->Invalidate();
 }
 
 void Probe::AttachedToWindow()

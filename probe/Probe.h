@@ -21,9 +21,9 @@
 
 class BMenuField;
 class BPolygon;
-class BPopUpMenu;
 class BStringView;
 class ColorView;
+class ModeMenu;
 
 class Probe : public BView {
 public:
@@ -135,7 +135,7 @@ private:
     BStringView* range_view;
     BStringView* value_view;
     BMenuField* mode_field;
-    BPopUpMenu* mode_menu;
+    ModeMenu* mode_menu;
     BPolygon* trace;
     // The sample count, mode and emphasis that `trace` was drawn with.
     int32 traced_count = 0;

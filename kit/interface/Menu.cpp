@@ -26,10 +26,13 @@ bool BMenu::AddItem(BMenuItem* item)
 
 bool BMenu::AddItem(BMenuItem* item, int32 index)
 {
+    _Items();
     if (item == nullptr || item->fMenu != nullptr || index < 0 || index > CountItems())
         return false;
     fItems.insert(fItems.begin() + index, item);
     item->fMenu = this;
+    if (fTarget.has_value())
+        item->SetTarget(*fTarget);
     if (item->IsMarked())
         _ItemMarked(item);
     _Changed();
@@ -63,25 +66,26 @@ BMenuItem* BMenu::ItemAt(int32 index) const
 {
     if (index < 0 || index >= CountItems())
         return nullptr;
-    return fItems[size_t(index)];
+    return _Items()[size_t(index)];
 }
 
 int32 BMenu::CountItems() const
 {
-    return int32(fItems.size());
+    return int32(_Items().size());
 }
 
 int32 BMenu::IndexOf(BMenuItem* item) const
 {
-    auto position = std::find(fItems.begin(), fItems.end(), item);
-    return position != fItems.end() ? int32(position - fItems.begin()) : -1;
+    const std::vector<BMenuItem*>& items = _Items();
+    auto position = std::find(items.begin(), items.end(), item);
+    return position != items.end() ? int32(position - items.begin()) : -1;
 }
 
 BMenuItem* BMenu::FindItem(const char* label) const
 {
     if (label == nullptr)
         return nullptr;
-    for (BMenuItem* item : fItems) {
+    for (BMenuItem* item : _Items()) {
         if (!item->IsSeparator() && std::strcmp(item->Label(), label) == 0)
             return item;
     }
@@ -90,7 +94,7 @@ BMenuItem* BMenu::FindItem(const char* label) const
 
 BMenuItem* BMenu::FindItem(uint32 command) const
 {
-    for (BMenuItem* item : fItems) {
+    for (BMenuItem* item : _Items()) {
         if (item->Message() != nullptr && item->Message()->what == command)
             return item;
     }
@@ -99,7 +103,7 @@ BMenuItem* BMenu::FindItem(uint32 command) const
 
 BMenuItem* BMenu::FindMarked() const
 {
-    for (BMenuItem* item : fItems) {
+    for (BMenuItem* item : _Items()) {
         if (item->IsMarked())
             return item;
     }
@@ -109,7 +113,7 @@ BMenuItem* BMenu::FindMarked() const
 status_t BMenu::SetTargetForItems(BHandler* target)
 {
     status_t first = B_OK;
-    for (BMenuItem* item : fItems) {
+    for (BMenuItem* item : _Items()) {
         status_t result = item->SetTarget(target);
         if (first == B_OK)
             first = result;
@@ -119,6 +123,10 @@ status_t BMenu::SetTargetForItems(BHandler* target)
 
 status_t BMenu::SetTargetForItems(const BMessenger& messenger)
 {
+    if (!fItemsMade) {
+        fTarget = messenger;
+        return B_OK;
+    }
     for (BMenuItem* item : fItems)
         item->SetTarget(messenger);
     return B_OK;
@@ -163,6 +171,18 @@ void BMenu::_ItemMarked(BMenuItem* marked)
         if (item != marked)
             item->fMarked = false;
     }
+}
+
+// The items, made first when the menu makes them on demand and has not yet.
+const std::vector<BMenuItem*>& BMenu::_Items() const
+{
+    if (!fItemsMade) {
+        auto* self = const_cast<BMenu*>(this);
+        self->fItemsMade = true;
+        self->MakeItems();
+        self->fTarget.reset();
+    }
+    return fItems;
 }
 
 void BMenu::_Changed()

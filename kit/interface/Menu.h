@@ -5,6 +5,11 @@
 //
 // Unlike a view, a menu is not drawn in place: its menu field opens it in a
 // pop-up window of its own.
+//
+// A subclass may make its items only when they are first needed: MakeItems
+// runs once, before anything counts, finds, marks, lists or shows them. A
+// target given to SetTargetForItems(BMessenger) before then is kept for the
+// items it makes.
 #ifndef KIT_MENU_H
 #define KIT_MENU_H
 
@@ -12,6 +17,7 @@
 #include <Messenger.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,16 +65,23 @@ public:
     const char* Name() const;
     menu_layout Layout() const;
 
+protected:
+    // Adds the items of a menu that makes them on demand; by default none.
+    virtual void MakeItems() {}
+
 private:
     friend class BMenuItem;
     friend class kit::MenuAccess;
 
     void _ItemMarked(BMenuItem* item);
     void _Changed();
+    const std::vector<BMenuItem*>& _Items() const;
 
     std::string fTitle;
     menu_layout fLayout;
     std::vector<BMenuItem*> fItems;
+    bool fItemsMade = false;
+    std::optional<BMessenger> fTarget; // given for the items MakeItems will add
     bool fRadioMode = false;
     bool fLabelFromMarked = false;
     std::function<void()> fChanged; // set by whoever shows the menu

@@ -86,6 +86,10 @@ BRect BMenuField::_ButtonFrame() const
 
 void BMenuField::_MenuChanged()
 {
+    // A menu that makes its items on demand is not made for the label: the
+    // field shows what its owner gave MenuItem() until the items exist.
+    if (fMenu != nullptr && !kit::MenuAccess::ItemsMade(*fMenu))
+        return;
     const char* shown = "";
     if (fMenu != nullptr) {
         BMenuItem* marked = fMenu->FindMarked();

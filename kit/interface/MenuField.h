@@ -3,7 +3,9 @@
 // menu in a pop-up window above everything; a click on an item marks it (in
 // radio mode), renames the field (with label from marked), sends the item's
 // message to its target and closes the menu; a click elsewhere closes it.
-// Owns its menu.
+// Owns its menu. A menu that makes its items on demand (BMenu::MakeItems) is
+// made when the field opens it; until then the field shows the label its
+// owner gave MenuItem().
 #ifndef KIT_MENU_FIELD_H
 #define KIT_MENU_FIELD_H
 

@@ -214,4 +214,27 @@ TEST_F(ProbeRow, ModeMenuItemsInOrder)
     EXPECT_EQ(menu->FindMarked(), menu->ItemAt(2));
 }
 
+// The mode menu is made only when first needed: a mode set before then shows
+// in the field and is the one marked when the items are made.
+TEST_F(ProbeRow, AModeSetBeforeTheMenuIsMadeIsShownAndThenMarked)
+{
+    Probe probe("p", 16);
+    auto* field = dynamic_cast<BMenuField*>(probe.FindView("Mode"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_STREQ(field->MenuItem()->Label(), "scroll");
+    probe.SetMode(MODE_AVERAGE);
+    probe.SetMode('xxxx');
+    EXPECT_STREQ(field->MenuItem()->Label(), "average");
+    EXPECT_STREQ(field->Menu()->FindMarked()->Label(), "average");
+    EXPECT_EQ(ProbeInspector(probe).Mode(), uint32(MODE_AVERAGE));
+
+    probe.SetMode(MODE_OFF); // once the items are made
+    EXPECT_STREQ(field->MenuItem()->Label(), "off");
+    EXPECT_EQ(field->Menu()->FindMarked(), field->Menu()->ItemAt(0));
+    int32 marked = 0;
+    for (int32 i = 0; i < field->Menu()->CountItems(); i++)
+        marked += field->Menu()->ItemAt(i)->IsMarked();
+    EXPECT_EQ(marked, 1);
+}
+
 } // namespace

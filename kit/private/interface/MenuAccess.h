@@ -1,5 +1,6 @@
 // Kit-internal access to a menu: whoever shows the menu (its menu field)
-// asks to be told when the items or their marks change.
+// asks to be told when the items or their marks change, and whether the
+// items are made yet.
 #ifndef KIT_PRIVATE_INTERFACE_MENU_ACCESS_H
 #define KIT_PRIVATE_INTERFACE_MENU_ACCESS_H
 
@@ -17,6 +18,9 @@ public:
     {
         menu.fChanged = std::move(hook);
     }
+    // Whether the menu's items are made (see BMenu::MakeItems), without
+    // making them.
+    static bool ItemsMade(const BMenu& menu) { return menu.fItemsMade; }
 };
 
 } // namespace kit

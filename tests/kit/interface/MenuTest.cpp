@@ -38,16 +38,36 @@ private:
     int32* fDeaths;
 };
 
-BPopUpMenu* ModeMenu()
+void AddModes(BMenu* menu)
 {
-    auto* menu = new BPopUpMenu("mode", true, true, B_ITEMS_IN_COLUMN);
     menu->AddItem(new BMenuItem("off", new BMessage(kOff)));
     menu->AddItem(new BSeparatorItem());
     menu->AddItem(new BMenuItem("scroll", new BMessage(kScroll)));
     menu->AddItem(new BMenuItem("all", new BMessage(kAll)));
     menu->AddItem(new BMenuItem("average", new BMessage(kAverage)));
+}
+
+BPopUpMenu* ModeMenu()
+{
+    auto* menu = new BPopUpMenu("mode", true, true, B_ITEMS_IN_COLUMN);
+    AddModes(menu);
     return menu;
 }
+
+// The same menu, its items made only when first needed, with "scroll" marked.
+class OnDemandMenu : public BPopUpMenu {
+public:
+    OnDemandMenu() : BPopUpMenu("mode", true, true, B_ITEMS_IN_COLUMN) {}
+    std::atomic<int32> made{0};
+
+protected:
+    void MakeItems() override
+    {
+        made++;
+        AddModes(this);
+        FindItem("scroll")->SetMarked(true);
+    }
+};
 
 int32 CountMarked(const BMenu* menu)
 {
@@ -61,13 +81,18 @@ int32 CountMarked(const BMenu* menu)
 // items, set through a messenger once attached.
 class Row : public BView {
 public:
-    Row() : BView(BRect(0, 0, 200, 30), "row", B_FOLLOW_NONE, B_WILL_DRAW)
+    // An on-demand menu is left unmade: the row gives the field its label.
+    explicit Row(OnDemandMenu* onDemand = nullptr)
+        : BView(BRect(0, 0, 200, 30), "row", B_FOLLOW_NONE, B_WILL_DRAW)
     {
-        menu = ModeMenu();
+        menu = onDemand != nullptr ? onDemand : ModeMenu();
         field = new BMenuField(BRect(20, 5, 85, 23), "Mode", "", menu, B_FOLLOW_LEFT | B_FOLLOW_TOP,
                                B_WILL_DRAW | B_NAVIGABLE);
         field->SetDivider(0);
-        menu->FindItem("scroll")->SetMarked(true);
+        if (onDemand != nullptr)
+            field->MenuItem()->SetLabel("scroll");
+        else
+            menu->FindItem("scroll")->SetMarked(true);
         AddChild(field);
     }
     void AttachedToWindow() override { menu->SetTargetForItems(BMessenger(this)); }
@@ -99,7 +124,7 @@ protected:
     {
         window = new BWindow(BRect(100, 100, 300, 140), "menus", B_TITLED_WINDOW_LOOK,
                              B_NORMAL_WINDOW_FEEL, 0);
-        row = new Row();
+        row = new Row(onDemand);
         window->AddChild(row);
         test::ShowAndWait(window);
     }
@@ -139,7 +164,17 @@ protected:
     }
 
     BWindow* window = nullptr;
+    OnDemandMenu* onDemand = nullptr; // set before SetUp for a row whose menu is made on demand
     Row* row = nullptr;
+};
+
+class OnDemandMenuClicks : public MenuFieldClicks {
+protected:
+    void SetUp() override
+    {
+        onDemand = new OnDemandMenu();
+        MenuFieldClicks::SetUp();
+    }
 };
 
 } // namespace
@@ -206,6 +241,20 @@ TEST(Menu, AFieldShowsTheMarkedLabelOrTheTitle)
     field.SetDivider(0);
     EXPECT_EQ(field.Divider(), 0);
     EXPECT_STREQ(field.Label(), "");
+}
+
+// Made once, before anything counts, finds or adds items.
+TEST(Menu, AMenuMakesItsItemsOnDemandOnceAndBeforeAnyAdded)
+{
+    OnDemandMenu menu;
+    EXPECT_EQ(menu.made.load(), 0);
+    ASSERT_TRUE(menu.AddItem(new BMenuItem("extra", nullptr)));
+    EXPECT_EQ(menu.made.load(), 1);
+    ASSERT_EQ(menu.CountItems(), 6);
+    EXPECT_STREQ(menu.ItemAt(0)->Label(), "off");
+    EXPECT_STREQ(menu.ItemAt(5)->Label(), "extra");
+    EXPECT_STREQ(menu.FindMarked()->Label(), "scroll");
+    EXPECT_EQ(menu.made.load(), 1);
 }
 
 TEST(Menu, InvokingWithoutAMessageOrTargetFails)
@@ -298,4 +347,26 @@ TEST_F(MenuFieldClicks, ItemMessagesReachATargetOnAnotherLooper)
     EXPECT_EQ(row->messages.Count(), 0);
     catcher->Lock();
     catcher->Quit();
+}
+
+// Showing the field and targeting the items leave the menu unmade; opening it
+// makes the items, which then reach the target given before they existed.
+TEST_F(OnDemandMenuClicks, TheItemsAreMadeWhenTheFieldOpensAndKeepTheTarget)
+{
+    ASSERT_TRUE(window->Lock());
+    EXPECT_EQ(onDemand->made.load(), 0);
+    EXPECT_STREQ(row->field->MenuItem()->Label(), "scroll");
+    window->Unlock();
+
+    const kit::WindowInfo popup = OpenMenu();
+    EXPECT_EQ(onDemand->made.load(), 1);
+    ClickEntry(popup, 3); // "all"
+    ASSERT_TRUE(row->messages.WaitFor(1));
+    EXPECT_EQ(row->received.load(), kAll);
+    EXPECT_TRUE(MenuClosed());
+    ASSERT_TRUE(window->Lock());
+    EXPECT_STREQ(row->field->MenuItem()->Label(), "all");
+    EXPECT_EQ(CountMarked(row->menu), 1);
+    EXPECT_EQ(onDemand->made.load(), 1);
+    window->Unlock();
 }

@@ -41,6 +41,8 @@ const CodeClass& ClassOf(int64 d)
 
 // Room for `more` bits and the checkpoints of `times` more times. The
 // words grow by doubling and are zero: a zero code is written by moving on.
+// The checkpoints, one a kCheckpoint times, start at what the times need:
+// most series need one or two.
 bool TimeCodec::Reserve(int64 more, int32 times)
 {
     try {
@@ -52,7 +54,7 @@ bool TimeCodec::Reserve(int64 more, int32 times)
         }
         const size_t marks = (size_t(count) + size_t(times) + kCheckpoint - 1) / kCheckpoint;
         if (marks > checkpoints.capacity())
-            checkpoints.reserve(std::max({marks, 2 * checkpoints.capacity(), size_t(16)}));
+            checkpoints.reserve(std::max(marks, 2 * checkpoints.capacity()));
     } catch (const std::bad_alloc&) {
         return false;
     }

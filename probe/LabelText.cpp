@@ -1,8 +1,8 @@
 #include "LabelText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -11,16 +11,18 @@ const int kMostDigits = 5;
 const int kFewestDigits = 2;
 const std::string kEllipsis = "\xe2\x80\xa6";
 
-std::string Format(const char* format, int digits, double value)
+// As printf's "%.*g" or "%.*e" would write it, without printf's stack: a
+// window's thread needs a page less of it.
+std::string Format(std::chars_format format, int digits, double value)
 {
     char text[64];
-    snprintf(text, sizeof text, format, digits, value);
-    return text;
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, format, digits);
+    return std::string(text, end.ptr);
 }
 
 std::string Plain(double value, int digits)
 {
-    return Format("%.*g", digits, value);
+    return Format(std::chars_format::general, digits, value);
 }
 
 // 1234 as "1.2k", 0.0012 as "1.2m", 123 as "0.12k" with two digits: the
@@ -51,7 +53,7 @@ std::string WithSuffix(double value, int digits)
 // 3.4e+38 as "3.4e38", 1e-09 as "1e-9".
 std::string ShortExponent(double value, int digits)
 {
-    std::string text = Format("%.*e", digits - 1, value);
+    std::string text = Format(std::chars_format::scientific, digits - 1, value);
     const size_t e = text.find('e');
     if (e == std::string::npos)
         return text;

@@ -470,6 +470,15 @@ void BView::Invalidate()
 
 void BView::_Update(const kit::PixelBox& area)
 {
+    _UpdateOwn(area);
+    for (size_t i = 0; i < fChildren.size(); i++)
+        fChildren[i]->_Update(area);
+}
+
+// Out of line, so that its rasterizer is not on the stack of every level of
+// the views' recursion: a window's thread then needs a page less of stack.
+[[gnu::noinline]] void BView::_UpdateOwn(const kit::PixelBox& area)
+{
     if (fWindow != nullptr)
         fUpdatedInPass = fWindow->fUpdatePass;
     std::optional<DrawContext> context = _Context();
@@ -488,8 +497,6 @@ void BView::_Update(const kit::PixelBox& area)
                        float(box.right) - origin.x, float(box.bottom) - origin.y));
         }
     }
-    for (size_t i = 0; i < fChildren.size(); i++)
-        fChildren[i]->_Update(area);
 }
 
 // The parts of `area` that children fill with their own view colour in the

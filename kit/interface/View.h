@@ -176,6 +176,7 @@ private:
     // colours and clip; the operation gets the view's origin in the canvas.
     void _Draw(pattern fill, const std::function<void(kit::Rasterizer&, BPoint)>& operation);
     void _Update(const kit::PixelBox& area);
+    void _UpdateOwn(const kit::PixelBox& area);
     std::vector<kit::PixelBox> _FilledByChildren(const kit::PixelBox& area) const;
     void _PulseTree();
     bool _NeedsPulse() const;

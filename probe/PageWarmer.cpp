@@ -14,66 +14,66 @@
 // What one buffer asks to be warmed; its mutex is held while pages of it are.
 struct PageWarmer::Pages {
     std::mutex mutex;
-    uintptr_t begin = 0;
-    uintptr_t end = 0;
+    char* begin = nullptr;
+    char* end = nullptr;
     bool queued = false; // in the thread's queue (under the queue's mutex)
 };
 
 namespace {
 
 // Pages warmed at a time: the longest a Hold() waits.
-const uintptr_t kSlice = uintptr_t(1) << 20;
+const ptrdiff_t kSlice = ptrdiff_t(1) << 20;
 
 // The one thread that warms every buffer's pages, started with the first ask.
 class WarmingThread {
 public:
     static WarmingThread& Get()
     {
-        static WarmingThread thread;
-        return thread;
+        static WarmingThread instance;
+        return instance;
     }
     ~WarmingThread()
     {
         {
-            std::lock_guard<std::mutex> guard(fMutex);
-            fStopping = true;
+            std::lock_guard<std::mutex> guard(mutex);
+            stopping = true;
         }
-        fWake.notify_all();
-        if (fThread.joinable())
-            fThread.join();
+        wake.notify_all();
+        if (thread.joinable())
+            thread.join();
     }
 
     void Queue(const std::shared_ptr<PageWarmer::Pages>& pages)
     {
-        std::lock_guard<std::mutex> guard(fMutex);
-        if (fUnsupported || fStopping || pages->queued)
+        std::lock_guard<std::mutex> guard(mutex);
+        if (unsupported || stopping || pages->queued)
             return;
         pages->queued = true;
-        fQueue.push_back(pages);
-        if (!fThread.joinable())
-            fThread = std::thread([this] { Run(); });
-        fWake.notify_one();
+        queue.push_back(pages);
+        if (!thread.joinable())
+            thread = std::thread([this] { Run(); });
+        wake.notify_one();
     }
 
 private:
     void Run()
     {
         pthread_setname_np(pthread_self(), "zentrel-pages");
-        std::unique_lock<std::mutex> guard(fMutex);
-        while (!fStopping) {
-            if (fQueue.empty()) {
-                fWake.wait(guard);
+        std::unique_lock<std::mutex> guard(mutex);
+        while (!stopping) {
+            if (queue.empty()) {
+                wake.wait(guard);
                 continue;
             }
-            std::shared_ptr<PageWarmer::Pages> pages = std::move(fQueue.front());
-            fQueue.pop_front();
+            std::shared_ptr<PageWarmer::Pages> pages = std::move(queue.front());
+            queue.pop_front();
             pages->queued = false;
             guard.unlock();
             const bool more = WarmSlice(*pages);
             guard.lock();
             if (more && !pages->queued) {
                 pages->queued = true;
-                fQueue.push_back(std::move(pages));
+                queue.push_back(std::move(pages));
             }
         }
     }
@@ -82,30 +82,29 @@ private:
     bool WarmSlice(PageWarmer::Pages& pages)
     {
         std::lock_guard<std::mutex> held(pages.mutex);
-        const uintptr_t end = std::min(pages.end, pages.begin + kSlice);
-        if (pages.begin >= end)
+        if (pages.begin >= pages.end)
             return false;
-        if (madvise(reinterpret_cast<void*>(pages.begin), end - pages.begin, MADV_POPULATE_WRITE) !=
-                0 &&
+        char* const end = pages.begin + std::min(pages.end - pages.begin, kSlice);
+        if (madvise(pages.begin, size_t(end - pages.begin), MADV_POPULATE_WRITE) != 0 &&
             errno == EINVAL) {
-            std::lock_guard<std::mutex> guard(fMutex);
-            fUnsupported = true; // a kernel without it: the pages fault as they are written
+            std::lock_guard<std::mutex> guard(mutex);
+            unsupported = true; // a kernel without it: the pages fault as they are written
         }
         pages.begin = end;
         return pages.begin < pages.end;
     }
 
-    std::mutex fMutex;
-    std::condition_variable fWake;
-    std::deque<std::shared_ptr<PageWarmer::Pages>> fQueue;
-    std::thread fThread;
-    bool fStopping = false;
-    bool fUnsupported = false;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::shared_ptr<PageWarmer::Pages>> queue;
+    std::thread thread;
+    bool stopping = false;
+    bool unsupported = false;
 };
 
 } // namespace
 
-PageWarmer::PageWarmer() : fPages(std::make_shared<Pages>()) {}
+PageWarmer::PageWarmer() : pages(std::make_shared<Pages>()) {}
 
 PageWarmer::~PageWarmer()
 {
@@ -115,21 +114,23 @@ PageWarmer::~PageWarmer()
 void PageWarmer::Warm(void* begin, size_t size)
 {
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + size) & ~(page - 1);
-    if (from >= to)
-        return;
+    char* const start = static_cast<char*>(begin);
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(start) % page;
+    if (size < (page - offset) % page + page)
+        return; // not one whole page
+    char* const from = start + (page - offset) % page;
+    char* const to = start + size - (offset + size) % page;
     {
-        std::lock_guard<std::mutex> held(fPages->mutex);
-        fPages->begin = from;
-        fPages->end = to;
+        std::lock_guard<std::mutex> held(pages->mutex);
+        pages->begin = from;
+        pages->end = to;
     }
-    WarmingThread::Get().Queue(fPages);
+    WarmingThread::Get().Queue(pages);
 }
 
 std::unique_lock<std::mutex> PageWarmer::Hold()
 {
-    std::unique_lock<std::mutex> held(fPages->mutex);
-    fPages->begin = fPages->end = 0;
+    std::unique_lock<std::mutex> held(pages->mutex);
+    pages->begin = pages->end = nullptr;
     return held;
 }

@@ -31,7 +31,7 @@ public:
     struct Pages;
 
 private:
-    std::shared_ptr<Pages> fPages;
+    std::shared_ptr<Pages> pages;
 };
 
 #endif

@@ -11,18 +11,21 @@
 #include <deque>
 #include <thread>
 
-// What one buffer asks to be warmed; its mutex is held while pages of it are.
+// What one buffer asks to be warmed. `mapping` is held while pages of it
+// are warmed and while its owner moves or frees it; `range`, only while
+// what is asked is read or changed, so that an ask never waits for a warming.
 struct PageWarmer::Pages {
-    std::mutex mutex;
-    char* begin = nullptr;
+    std::mutex mapping;
+    std::mutex range;
+    char* begin = nullptr; // under `range`
     char* end = nullptr;
     bool queued = false; // in the thread's queue (under the queue's mutex)
 };
 
 namespace {
 
-// Pages warmed at a time: the longest a Hold() waits.
-const ptrdiff_t kSlice = ptrdiff_t(1) << 20;
+// Bytes warmed at a time: a Hold() waits for one such slice at most.
+const ptrdiff_t kSlice = ptrdiff_t(256) << 10;
 
 // The one thread that warms every buffer's pages, started with the first ask.
 class WarmingThread {
@@ -81,17 +84,24 @@ private:
     // Warms the next slice of what `pages` asks; true when more is left.
     bool WarmSlice(PageWarmer::Pages& pages)
     {
-        std::lock_guard<std::mutex> held(pages.mutex);
-        if (pages.begin >= pages.end)
-            return false;
-        char* const end = pages.begin + std::min(pages.end - pages.begin, kSlice);
-        if (madvise(pages.begin, size_t(end - pages.begin), MADV_POPULATE_WRITE) != 0 &&
-            errno == EINVAL) {
+        std::lock_guard<std::mutex> held(pages.mapping);
+        char* begin;
+        char* end;
+        bool more;
+        {
+            std::lock_guard<std::mutex> asked(pages.range);
+            if (pages.begin >= pages.end)
+                return false;
+            begin = pages.begin;
+            end = begin + std::min(pages.end - begin, kSlice);
+            pages.begin = end;
+            more = pages.begin < pages.end;
+        }
+        if (madvise(begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
             std::lock_guard<std::mutex> guard(mutex);
             unsupported = true; // a kernel without it: the pages fault as they are written
         }
-        pages.begin = end;
-        return pages.begin < pages.end;
+        return more;
     }
 
     std::mutex mutex;
@@ -121,7 +131,7 @@ void PageWarmer::Warm(void* begin, size_t size)
     char* const from = start + (page - offset) % page;
     char* const to = start + size - (offset + size) % page;
     {
-        std::lock_guard<std::mutex> held(pages->mutex);
+        std::lock_guard<std::mutex> asked(pages->range);
         pages->begin = from;
         pages->end = to;
     }
@@ -130,7 +140,8 @@ void PageWarmer::Warm(void* begin, size_t size)
 
 std::unique_lock<std::mutex> PageWarmer::Hold()
 {
-    std::unique_lock<std::mutex> held(pages->mutex);
+    std::unique_lock<std::mutex> held(pages->mapping);
+    std::lock_guard<std::mutex> asked(pages->range);
     pages->begin = pages->end = nullptr;
     return held;
 }

@@ -43,8 +43,7 @@ void FlatFrameReader::Fed(size_t count)
 
 // Drops the consumed prefix before it outgrows what is still pending, then
 // grows the buffer to hold `size` more bytes: at least twice over, so that
-// a frame fed in small pieces is moved a few times only, but not past the
-// end of the frame begun once its prefix is in.
+// a frame fed in small pieces is moved a few times only.
 void FlatFrameReader::MakeRoom(size_t size)
 {
     if (fStart > 0 && fStart >= Buffered()) {
@@ -55,9 +54,7 @@ void FlatFrameReader::MakeRoom(size_t size)
     const size_t needed = fSize + size;
     if (needed <= fCapacity)
         return;
-    size_t grown = std::max(needed, 2 * fCapacity);
-    if (const size_t frame = FrameSize(); frame > 0)
-        grown = std::min(grown, std::max(needed, fStart + frame));
+    const size_t grown = std::max(needed, 2 * fCapacity);
     void* moved = std::realloc(fData, grown);
     if (moved == nullptr)
         throw std::bad_alloc();

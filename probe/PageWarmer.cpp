@@ -132,7 +132,8 @@ void PageWarmer::Warm(void* begin, size_t size)
     char* const to = start + size - (offset + size) % page;
     {
         std::lock_guard<std::mutex> asked(pages->range);
-        pages->begin = from;
+        if (pages->begin < from || pages->begin >= to)
+            pages->begin = from;
         pages->end = to;
     }
     WarmingThread::Get().Queue(pages);

@@ -22,7 +22,8 @@ public:
     PageWarmer& operator=(const PageWarmer&) = delete;
 
     // Faults in the whole pages of `size` bytes at `begin`, in the
-    // background, in place of what an earlier call asked.
+    // background, in place of what an earlier call asked; what of that
+    // range is warmed already is not gone over again.
     void Warm(void* begin, size_t size);
     // While held, nothing of the buffer is warmed, and what was asked is
     // dropped.

@@ -51,7 +51,8 @@ void Series::AddRun(const float* run, int32 n, const int64* runTimes)
 void Series::WarmAhead(int32 n)
 {
     if (n >= kWarmedRun && values != nullptr)
-        warmer.Warm(values + count, size_t(std::min(n, capacity - count)) * sizeof(float));
+        warmer.Warm(values + count,
+                    size_t(std::min<int64>(2 * int64(n), capacity - count)) * sizeof(float));
 }
 
 // When the buffer cannot grow to hold them all, as many as it holds.

@@ -10,8 +10,8 @@
 //
 // Samples are never removed or changed; the series only grows. It has no
 // lock of its own: its probe's window lock covers it. After a large run the
-// pages the next run of that size would fill are faulted in beforehand, on
-// another thread (PageWarmer).
+// pages the next two runs of that size would fill are faulted in beforehand,
+// on another thread (PageWarmer).
 #ifndef ZENTREL_SERIES_H
 #define ZENTREL_SERIES_H
 
@@ -94,7 +94,8 @@ private:
     int32 Room(int32 n);
     // Stores n samples whose times are stored already.
     void StoreValues(const float* run, int32 n);
-    // After a run of n samples: warms the room for another as large.
+    // After a run of n samples: warms the room for two more as large, so
+    // that the warming keeps a run ahead of the samples.
     void WarmAhead(int32 n);
 
     float* values = nullptr;

@@ -509,7 +509,9 @@ TEST_F(SdlDisplayTest, LentPixelsReachTheScreenOnlyWhenGivenBack)
     }));
 
     // Half a pass: the flush of showing the window again, done before
-    // ShowWindow returns, waits for the rest.
+    // ShowWindow returns, and those of the exposes that mapping it brings,
+    // wait for the rest. Each round of two commands lets the display
+    // thread handle its events and flush once more.
     kit::PixelBuffer lent = sDisplay->LockPixels(id);
     ASSERT_EQ(lent.width, 60);
     ASSERT_EQ(lent.height, 40);
@@ -517,7 +519,11 @@ TEST_F(SdlDisplayTest, LentPixelsReachTheScreenOnlyWhenGivenBack)
     Fill(lent, {0, 0, 60, 20}, kBlue);
     sDisplay->HideWindow(id);
     sDisplay->ShowWindow(id);
-    EXPECT_EQ(sX->Capture().Count({600, 300, 660, 340}, Opaque(kBlue)), 0);
+    for (int round = 0; round < 10; round++) {
+        EXPECT_EQ(sX->Capture().Count({600, 300, 660, 340}, Opaque(kBlue)), 0) << round;
+        sDisplay->ScreenFrame();
+        sDisplay->ScreenFrame();
+    }
 
     // A resize moves lent pixels, keeping what fits; SDL's news of the new
     // size comes while they are still lent.

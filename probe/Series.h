@@ -16,9 +16,9 @@
 #define ZENTREL_SERIES_H
 
 #include "Envelope.h"
-#include "PageWarmer.h"
 #include "TimeCodec.h"
 
+#include <PageWarmer.h>
 #include <SupportDefs.h>
 
 #include <algorithm>

@@ -102,4 +102,23 @@ TEST(SeriesTimes, UsualIntervalIsTheMedianOfTheLast32)
     EXPECT_EQ(series.LastArrival(), t);
 }
 
+// Large runs, warmed ahead, land in the series sample for sample.
+TEST(SeriesTimes, LargeRunsWarmedAheadKeepEverySample)
+{
+    const int32 kRun = 1 << 18;
+    std::vector<float> run(kRun);
+    Series series(16);
+    for (int32 k = 0; k < 12; k++) {
+        for (int32 i = 0; i < kRun; i++)
+            run[size_t(i)] = float(k * kRun + i);
+        series.AddRun(run.data(), kRun, 1700000000000 + k);
+    }
+    ASSERT_EQ(series.Count(), 12 * kRun);
+    bool same = true;
+    for (int32 i = 0; i < series.Count(); i += 97)
+        same = same && series.Sample(i) == float(i);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(series.Sample(series.Count() - 1), float(series.Count() - 1));
+}
+
 } // namespace

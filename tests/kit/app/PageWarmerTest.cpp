@@ -1,7 +1,6 @@
 // Warming a buffer's pages ahead of its writer: what the writer wrote is
 // what the buffer holds, and the buffer may move or go while it is warmed.
-#include "PageWarmer.h"
-#include "Series.h"
+#include <PageWarmer.h>
 
 #include <gtest/gtest.h>
 
@@ -36,25 +35,6 @@ TEST(PageWarmer, WarmedPagesHoldWhatWasWrittenAndTheBufferMayMoveOrGo)
             std::free(bytes);
         }
     }
-}
-
-// Large runs, warmed ahead, land in the series sample for sample.
-TEST(PageWarmer, ASeriesOfLargeRunsKeepsEverySample)
-{
-    const int32 kRun = 1 << 18;
-    std::vector<float> run(kRun);
-    Series series(16);
-    for (int32 k = 0; k < 12; k++) {
-        for (int32 i = 0; i < kRun; i++)
-            run[size_t(i)] = float(k * kRun + i);
-        series.AddRun(run.data(), kRun, 1700000000000 + k);
-    }
-    ASSERT_EQ(series.Count(), 12 * kRun);
-    bool same = true;
-    for (int32 i = 0; i < series.Count(); i += 97)
-        same = same && series.Sample(i) == float(i);
-    EXPECT_TRUE(same);
-    EXPECT_EQ(series.Sample(series.Count() - 1), float(series.Count() - 1));
 }
 
 } // namespace

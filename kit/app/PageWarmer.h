@@ -7,8 +7,8 @@
 //
 // One PageWarmer per buffer. The buffer is not warmed while its owner holds
 // Hold(), as it must while it moves or frees the buffer.
-#ifndef ZENTREL_PAGE_WARMER_H
-#define ZENTREL_PAGE_WARMER_H
+#ifndef KIT_PAGE_WARMER_H
+#define KIT_PAGE_WARMER_H
 
 #include <cstddef>
 #include <memory>
@@ -32,7 +32,7 @@ public:
     struct Pages;
 
 private:
-    std::shared_ptr<Pages> pages;
+    std::shared_ptr<Pages> fPages;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "PageWarmer.h"
 
-#include <pthread.h>
+#include "kit/private/thread/ThreadName.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -38,45 +39,45 @@ public:
     ~WarmingThread()
     {
         {
-            std::lock_guard<std::mutex> guard(mutex);
-            stopping = true;
+            std::lock_guard<std::mutex> guard(fMutex);
+            fStopping = true;
         }
-        wake.notify_all();
-        if (thread.joinable())
-            thread.join();
+        fWake.notify_all();
+        if (fThread.joinable())
+            fThread.join();
     }
 
     void Queue(const std::shared_ptr<PageWarmer::Pages>& pages)
     {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (unsupported || stopping || pages->queued)
+        std::lock_guard<std::mutex> guard(fMutex);
+        if (fUnsupported || fStopping || pages->queued)
             return;
         pages->queued = true;
-        queue.push_back(pages);
-        if (!thread.joinable())
-            thread = std::thread([this] { Run(); });
-        wake.notify_one();
+        fQueue.push_back(pages);
+        if (!fThread.joinable())
+            fThread = std::thread([this] { Run(); });
+        fWake.notify_one();
     }
 
 private:
     void Run()
     {
-        pthread_setname_np(pthread_self(), "zentrel-pages");
-        std::unique_lock<std::mutex> guard(mutex);
-        while (!stopping) {
-            if (queue.empty()) {
-                wake.wait(guard);
+        kit::NameThisThread(kit::ProgramThreadName("pages"));
+        std::unique_lock<std::mutex> guard(fMutex);
+        while (!fStopping) {
+            if (fQueue.empty()) {
+                fWake.wait(guard);
                 continue;
             }
-            std::shared_ptr<PageWarmer::Pages> pages = std::move(queue.front());
-            queue.pop_front();
+            std::shared_ptr<PageWarmer::Pages> pages = std::move(fQueue.front());
+            fQueue.pop_front();
             pages->queued = false;
             guard.unlock();
             const bool more = WarmSlice(*pages);
             guard.lock();
             if (more && !pages->queued) {
                 pages->queued = true;
-                queue.push_back(std::move(pages));
+                fQueue.push_back(std::move(pages));
             }
         }
     }
@@ -98,23 +99,23 @@ private:
             more = pages.begin < pages.end;
         }
         if (madvise(begin, size_t(end - begin), MADV_POPULATE_WRITE) != 0 && errno == EINVAL) {
-            std::lock_guard<std::mutex> guard(mutex);
-            unsupported = true; // a kernel without it: the pages fault as they are written
+            std::lock_guard<std::mutex> guard(fMutex);
+            fUnsupported = true; // a kernel without it: the pages fault as they are written
         }
         return more;
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::shared_ptr<PageWarmer::Pages>> queue;
-    std::thread thread;
-    bool stopping = false;
-    bool unsupported = false;
+    std::mutex fMutex;
+    std::condition_variable fWake;
+    std::deque<std::shared_ptr<PageWarmer::Pages>> fQueue;
+    std::thread fThread;
+    bool fStopping = false;
+    bool fUnsupported = false;
 };
 
 } // namespace
 
-PageWarmer::PageWarmer() : pages(std::make_shared<Pages>()) {}
+PageWarmer::PageWarmer() : fPages(std::make_shared<Pages>()) {}
 
 PageWarmer::~PageWarmer()
 {
@@ -131,18 +132,18 @@ void PageWarmer::Warm(void* begin, size_t size)
     char* const from = start + (page - offset) % page;
     char* const to = start + size - (offset + size) % page;
     {
-        std::lock_guard<std::mutex> asked(pages->range);
-        if (pages->begin < from || pages->begin >= to)
-            pages->begin = from;
-        pages->end = to;
+        std::lock_guard<std::mutex> asked(fPages->range);
+        if (fPages->begin < from || fPages->begin >= to)
+            fPages->begin = from;
+        fPages->end = to;
     }
-    WarmingThread::Get().Queue(pages);
+    WarmingThread::Get().Queue(fPages);
 }
 
 std::unique_lock<std::mutex> PageWarmer::Hold()
 {
-    std::unique_lock<std::mutex> held(pages->mapping);
-    std::lock_guard<std::mutex> asked(pages->range);
-    pages->begin = pages->end = nullptr;
+    std::unique_lock<std::mutex> held(fPages->mapping);
+    std::lock_guard<std::mutex> asked(fPages->range);
+    fPages->begin = fPages->end = nullptr;
     return held;
 }

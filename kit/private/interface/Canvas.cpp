@@ -16,7 +16,7 @@ void Canvas::SetWindow(NativeWindowId id)
 
 bool Canvas::Borrow()
 {
-    if (fOwnPixels || fSurface.bits != nullptr)
+    if (fSurface.bits != nullptr)
         return true;
     if (fWindow == 0)
         return false;

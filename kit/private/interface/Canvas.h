@@ -19,10 +19,8 @@ namespace kit {
 class Canvas {
 public:
     // A surface without bits is a window's, drawn into once SetWindow
-    // names its native window.
-    explicit Canvas(const Surface& surface) : fSurface(surface), fOwnPixels(surface.bits != nullptr)
-    {
-    }
+    // names its native window; a bitmap's always has its bits.
+    explicit Canvas(const Surface& surface) : fSurface(surface) {}
 
     // The surface's size and scale; its bits only while borrowed.
     const Surface& GetSurface() const { return fSurface; }
@@ -64,7 +62,6 @@ private:
     void GiveBack(const PixelBox& shown);
 
     Surface fSurface;
-    const bool fOwnPixels;
     NativeWindowId fWindow = 0;
     bool fBorrowed = false;
     bool fInPass = false;

@@ -55,8 +55,6 @@ struct TransportServer::Client {
                    ? frames.FrameSize() - frames.Buffered()
                    : 0;
     }
-    // Counts in the budget: inside a frame, or keeping a large buffer for the next.
-    bool HoldsFrameMemory() const { return InsideFrame() || frames.KeepsLarge(); }
     // Bytes the kernel holds for this client, not read yet.
     bool HasUnread() const
     {
@@ -212,7 +210,19 @@ int TransportServer::WatchSet(bigtime_t now)
 {
     size_t held = 0;
     for (const auto& client : fClients) {
-        if (client->HoldsFrameMemory())
+        if (client->InsideFrame())
+            held += client->frames.Held();
+    }
+    // A large buffer kept for a client's next frame stays only while it fits
+    // in the budget beside the frames begun: a next frame begun in it past
+    // the budget would hold the whole buffer, not the one read of a client
+    // that is held.
+    for (const auto& client : fClients) {
+        if (!client->frames.KeepsLarge())
+            continue;
+        if (held + client->frames.Held() > fLimits.frameBudget)
+            client->frames.Release();
+        else
             held += client->frames.Held();
     }
     const bool spent = held >= fLimits.frameBudget;

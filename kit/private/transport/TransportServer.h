@@ -17,9 +17,9 @@
 // further until memory frees (those without one, or inside a smaller one,
 // are still read), except one, the first to send, which is read on until
 // its frame finishes. A client's buffer, once it has held a large frame, is
-// kept for a next one while the client goes on sending, and counts in the
-// budget meanwhile. Memory stays within the budget, one
-// read for each client and one frame. A connection that sends nothing for a
+// kept for a next one while the client goes on sending and the budget has
+// room for it, and counts in the budget meanwhile. Memory stays within the
+// budget, one read for each client and one frame. A connection that sends nothing for a
 // while inside a frame is closed. When accepting fails for want of
 // descriptors or memory, accepting pauses (see AcceptBackoff).
 #ifndef KIT_PRIVATE_TRANSPORT_TRANSPORT_SERVER_H

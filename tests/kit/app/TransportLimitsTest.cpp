@@ -20,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sockios.h>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
@@ -330,6 +331,39 @@ TEST_F(TransportLimits, PastTheBudgetOneFrameGoesOnUntilItIsDone)
     ASSERT_TRUE(WaitFor([&] { return rest.Done(); }, milliseconds(10000)));
     ASSERT_TRUE(SendAll(waiting, std::vector<char>(1, second.back())));
     EXPECT_EQ(Delivered(1), std::vector<int32>{2});
+}
+
+// A buffer kept after a large frame counts in the budget: one kept past it
+// is given back, so that clients each beginning a next frame while the
+// budget is spent hold one read each, not a large frame's buffer each.
+TEST_F(TransportLimits, BuffersKeptForANextLargeFrameStayWithinTheBudget)
+{
+    const size_t kBudget = size_t(1) << 20;
+    const uint32 kPad = 2u << 20;
+    Start({kBudget, 30000000});
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const std::vector<char> next = Frame(0, kPad);
+    std::vector<std::vector<char>> sends;
+    for (int32 seq = 1; seq <= 8; seq++) {
+        // A whole large frame, then the start of the next, which pauses.
+        sends.push_back(Frame(seq, kPad));
+        sends.back().insert(sends.back().end(), next.begin(), next.begin() + 64 * 1024);
+    }
+    const size_t before = inUse();
+    for (int32 seq = 1; seq <= 8; seq++) {
+        const int fd = Client();
+        ASSERT_TRUE(SendAll(fd, sends[size_t(seq - 1)]));
+        EXPECT_EQ(Delivered(1), std::vector<int32>{seq});
+        ASSERT_TRUE(WaitFor([&] { return Queued(fd) == 0; }));
+    }
+    // The budget, one read for each client and one frame (its buffer
+    // doubled), with room for what else the process holds.
+    const size_t bound = kBudget + 8 * kit::TransportServer::kReadSize + 2 * next.size();
+    EXPECT_TRUE(WaitFor([&] { return inUse() < before + bound; }, milliseconds(5000)))
+        << (inUse() - before) << " bytes held, " << bound << " at most";
 }
 
 TEST_F(TransportLimits, AClientSilentInsideAFrameIsClosed)

@@ -57,13 +57,12 @@ TEST(Envelope, EverySpanEqualsABruteForceScan)
     EXPECT_EQ(series.Span(-10, n + 10).min, series.Min()); // clamped to the samples
 }
 
-// Taken in lanes, a run's min..max is bit for bit the one of its samples
-// added one at a time: lanes of NaN alone, and which zero comes first.
-TEST(Envelope, RangeOfARunIsTheOneOfItsSamplesOneByOne)
+// Runs for the lanes (16 samples and more) and the plain loop: lanes of NaN
+// alone, which zero comes first, and lengths no multiple of a lane's.
+std::vector<std::vector<float>> LaneRuns()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // Lanes take runs of 16 and more.
-    const std::vector<std::vector<float>> runs = {
+    return {
         {nan},
         std::vector<float>(17, nan),
         {nan, 2, nan, nan, nan, nan, nan, nan, -3, nan, 7, nan, nan, nan, nan, nan, nan, nan, 4},
@@ -73,6 +72,13 @@ TEST(Envelope, RangeOfARunIsTheOneOfItsSamplesOneByOne)
         {-1, -0.0f, -1, -1, -1, -1, -1, -1, 0.0f, -1, -1, -1, -1, -1, -1, -1},
         {FLT_MAX, -FLT_MAX, 1e-30f, -1e-30f, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
     };
+}
+
+// Taken in lanes, a run's min..max is bit for bit the one of its samples
+// added one at a time.
+TEST(Envelope, RangeOfARunIsTheOneOfItsSamplesOneByOne)
+{
+    const std::vector<std::vector<float>> runs = LaneRuns();
     for (size_t r = 0; r < runs.size(); r++) {
         const std::vector<float>& run = runs[r];
         Envelope::Range one;
@@ -81,6 +87,24 @@ TEST(Envelope, RangeOfARunIsTheOneOfItsSamplesOneByOne)
         const Envelope::Range lanes = Envelope::RangeOf(run.data(), int32(run.size()));
         EXPECT_EQ(std::memcmp(&lanes.min, &one.min, sizeof(float)), 0) << "run " << r;
         EXPECT_EQ(std::memcmp(&lanes.max, &one.max, sizeof(float)), 0) << "run " << r;
+    }
+}
+
+// Copying on the way, as a series stores a run, the samples land bit for
+// bit and the min..max is the one taken without copying.
+TEST(Envelope, CopyRangeOfCopiesBitForBitAndTakesTheSameRange)
+{
+    const std::vector<std::vector<float>> runs = LaneRuns();
+    for (size_t r = 0; r < runs.size(); r++) {
+        const std::vector<float>& run = runs[r];
+        const int32 n = int32(run.size());
+        std::vector<float> copy(run.size() + 1, 42.0f);
+        const Envelope::Range copied = Envelope::CopyRangeOf(run.data(), n, copy.data());
+        const Envelope::Range taken = Envelope::RangeOf(run.data(), n);
+        EXPECT_EQ(std::memcmp(copy.data(), run.data(), run.size() * sizeof(float)), 0)
+            << "run " << r;
+        EXPECT_EQ(copy.back(), 42.0f) << "run " << r;
+        EXPECT_EQ(std::memcmp(&copied, &taken, sizeof(Envelope::Range)), 0) << "run " << r;
     }
 }
 

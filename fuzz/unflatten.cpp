@@ -57,12 +57,16 @@ void DrainFrames(FlatFrameReader& reader)
         Exercise(message);
 }
 
+// The first half fed, the second read in place as a socket's short read
+// would be: room asked for more than comes.
 void DecodeStream(const char* bytes, size_t size)
 {
     FlatFrameReader reader;
     reader.Feed(bytes, size / 2);
     DrainFrames(reader);
-    reader.Feed(bytes + size / 2, size - size / 2);
+    const size_t rest = size - size / 2;
+    std::memcpy(reader.Space(rest + 1), bytes + size / 2, rest);
+    reader.Fed(rest);
     DrainFrames(reader);
 }
 

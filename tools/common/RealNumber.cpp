@@ -45,12 +45,6 @@ bool IsLarge(std::string_view text)
 template <typename Real>
 RealRead ReadLongReal(std::string_view text, RealSyntax syntax, Real* value)
 {
-    // from_chars takes a '-' but no '+'.
-    if (syntax.plus && !text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '-' || text.front() == '+'))
-            return RealRead::kNotNumber;
-    }
     if (text.empty())
         return RealRead::kNotNumber;
     Real number = 0;

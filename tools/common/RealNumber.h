@@ -72,16 +72,23 @@ template <typename Real> inline size_t ShortDecimalLength(std::string_view text,
     return at;
 }
 
-// ReadReal's general path, through from_chars: any text.
+// ReadReal's general path, through from_chars: any text, after the '+'
+// that the syntax allows.
 template <typename Real>
 RealRead ReadLongReal(std::string_view text, RealSyntax syntax, Real* value);
 
 // Reads the whole of `text` into `value`, a float or a double, which keeps
 // what it held unless the result is kNumber. Inline: a short decimal, most
-// numbers, is read without a call.
+// numbers, is read without a call, with a '+' or without.
 template <typename Real>
 inline RealRead ReadReal(std::string_view text, RealSyntax syntax, Real* value)
 {
+    // from_chars takes a '-' but no '+'.
+    if (syntax.plus && text.starts_with('+')) {
+        text.remove_prefix(1);
+        if (text.starts_with('-') || text.starts_with('+'))
+            return RealRead::kNotNumber;
+    }
     Real number = 0;
     const size_t length = ShortDecimalLength(text, &number);
     if (length == 0 || length != text.size())

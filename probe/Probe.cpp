@@ -51,11 +51,6 @@ LabelText TextFor(const BStringView* label)
                      [label](const char* text) { return label->StringWidth(text); });
 }
 
-bool IsModeCode(uint32 what)
-{
-    return ModeMenu::Label(what) != nullptr;
-}
-
 } // namespace
 
 Probe::Probe(const char* probeName, int32 initialCapacity)

@@ -33,4 +33,10 @@ enum : uint32 {
     SETTINGS_WRITE = 'zswr',
 };
 
+// Whether `what` is one of the four display-mode commands.
+inline bool IsModeCode(uint32 what)
+{
+    return what == MODE_OFF || what == MODE_SCROLL || what == MODE_ALL || what == MODE_AVERAGE;
+}
+
 #endif

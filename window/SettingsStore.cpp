@@ -86,8 +86,7 @@ bool SettingsStore::SetScale(const std::string& id, int32 scale)
 
 bool SettingsStore::SetMode(const std::string& id, const std::string& probe, uint32 mode)
 {
-    if (!SettingsFile::FitsText(probe) ||
-        (mode != MODE_OFF && mode != MODE_SCROLL && mode != MODE_ALL && mode != MODE_AVERAGE) ||
+    if (!SettingsFile::FitsText(probe) || !IsModeCode(mode) ||
         (mode == MODE_SCROLL && by_id.count(id) == 0))
         return false;
     RememberedWindow* window = Front(id);

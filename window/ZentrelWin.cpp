@@ -147,9 +147,7 @@ void ZentrelWin::DispatchMessage(BMessage* message, BHandler* target)
     if (target == this)
         FollowPointer(message);
     // A mode chosen from a probe's menu is remembered.
-    const bool modeChosen = message->what == MODE_OFF || message->what == MODE_SCROLL ||
-                            message->what == MODE_ALL || message->what == MODE_AVERAGE;
-    Probe* probe = modeChosen ? dynamic_cast<Probe*>(target) : nullptr;
+    Probe* probe = IsModeCode(message->what) ? dynamic_cast<Probe*>(target) : nullptr;
     BWindow::DispatchMessage(message, target);
     if (probe != nullptr)
         SettingChange::ModeChosen(this, probe->Name(), probe->Mode());

@@ -8,6 +8,7 @@
 
 #include <SupportDefs.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <vector>
 
@@ -72,7 +73,8 @@ private:
 
 // In lanes of vector instructions. Lanes find the same extremes, but of a
 // zero and a negative zero the first seen is the one kept, which the lanes
-// may not know: such a range is looked for again one sample at a time.
+// may not know. An extreme that is a zero is the run's first zero, found
+// without a second scan: no sample before it lay beyond it.
 template <bool kCopy> inline Envelope::Range Envelope::Scan(const float* values, int32 n, float* to)
 {
     constexpr int32 kLanes = 8;
@@ -133,9 +135,9 @@ template <bool kCopy> inline Envelope::Range Envelope::Scan(const float* values,
         range.Add(values[i]);
     }
     if (range.min == 0.0f || range.max == 0.0f) {
-        range = Range{};
-        for (i = 0; i < n; i++)
-            range.Add(values[i]);
+        const float zero = *std::find(values, values + n, 0.0f);
+        range.min = range.min == 0.0f ? zero : range.min;
+        range.max = range.max == 0.0f ? zero : range.max;
     }
     return range;
 }
